@@ -1,0 +1,35 @@
+// The main window's keyboard rules: Tab order, the first focus, and what the window does with a key.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "app/window_description.h"
+
+namespace kestavo {
+
+// Tells whether the named control is visible now (hidden controls leave the Tab order).
+using VisibilityQuery = std::function<bool(std::string_view control)>;
+
+// The controls that Tab visits, in order: visible, enabled and focus-taking ones, by tab position,
+// among equal positions the later row of the description first.
+std::vector<std::string_view> TabOrder(const WindowDescription& window,
+                                       const VisibilityQuery& is_visible);
+
+// The control that Tab (forward) or Shift+Tab (backward) moves the focus to from `current`,
+// wrapping around; the first (or last) of the order when `current` is not in it. Empty when the
+// order is empty.
+std::string_view NextInTabOrder(const WindowDescription& window, const VisibilityQuery& is_visible,
+                                std::string_view current, bool forward);
+
+// Where the focus goes when the window gets it with no remembered control: the first of TabOrder.
+std::string_view InitialFocus(const WindowDescription& window, const VisibilityQuery& is_visible);
+
+enum class Key { Tab, Escape, Enter, F1, Other };
+enum class KeyAction { PassToControl, FocusNext, FocusPrevious, CloseWindow };
+
+// What the window does with a key before the focused control sees it.
+KeyAction WindowKeyAction(const WindowDescription& window, Key key, bool shift);
+
+}  // namespace kestavo

@@ -1,0 +1,32 @@
+// What the program needs from a windowing platform; each front end provides all of it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/window_description.h"
+
+namespace kestavo::platform {
+
+// Milliseconds since the system started, modulo 2^32.
+std::uint32_t MillisecondsSinceStart();
+
+// Puts the floating-point unit in its default state: 64-bit mantissa, round-to-nearest, every
+// exception masked.
+void ResetFloatingPointMode();
+
+// Builds the main window and its controls from the description, centred on the screen, and shows
+// and activates it. False, with nothing shown, when any window cannot be created.
+bool OpenMainWindow(const WindowDescription& window);
+
+// True while at least one window of the program is open.
+bool AnyWindowOpen();
+
+// Retrieves and dispatches messages (keys first through the window's key handling) until the quit
+// message, posted once the last window of the program is destroyed; returns its code.
+int RunMessageLoop();
+
+// Tells the user that the program cannot start, and waits for OK. Text UTF-8.
+void ShowStartupError(std::string_view message);
+
+}  // namespace kestavo::platform

@@ -1,0 +1,2 @@
+// In progress.
+#include "app/program.h"

@@ -1,0 +1,60 @@
+// The main window and its ten controls as data: every size, text, flag and binding lives here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kestavo {
+
+enum class ControlKind { Window, EditBox, Label, Button };
+
+// What a click on a control runs.
+enum class BoundCommand { None, Draw, Clear };
+
+// Pixels; a control's position is measured from the top-left corner of the client area.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct ControlDescription {
+    ControlKind kind = ControlKind::Label;
+    std::string_view name;
+    PixelRect rect;
+    std::string_view text;  // UTF-8
+    bool visible = true;
+    bool enabled = true;
+    bool takes_focus = false;
+    std::int32_t tab_position = 0;
+    BoundCommand on_click = BoundCommand::None;
+};
+
+struct WindowDescription {
+    std::string_view caption;  // UTF-8
+    PixelRect stored_rect;     // outer size; the stored position is not used (the window is centred)
+    bool minimize_box = true;
+    bool maximize_box = false;
+    bool resizable = false;
+    bool escape_closes = true;
+    bool enter_moves_focus = false;
+    std::span<const ControlDescription> controls;  // in description order, which decides Tab order
+};
+
+// The program's one window.
+const WindowDescription& MainWindowDescription();
+
+// The control of that name, or nullptr.
+const ControlDescription* FindControl(const WindowDescription& window, std::string_view name);
+
+// Outer top-left corner of a window of the given outer size centred on the whole screen.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+ScreenPoint CentredPosition(int screen_width, int screen_height, int window_width,
+                            int window_height);
+
+}  // namespace kestavo

@@ -1,0 +1,2 @@
+// In progress.
+#include "commands/commands.h"

@@ -1,0 +1,2 @@
+// In progress.
+#include "services/message_box.h"

@@ -1,0 +1,48 @@
+// The draws' random source: a seed counter shared by the process and a 32-bit linear congruential
+// generator whose 15-bit outputs give the draws.
+#include "services/random_source.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace kestavo {
+
+namespace {
+constexpr std::uint32_t kMultiplier = 214013;
+constexpr std::uint32_t kIncrement = 2531011;
+constexpr std::uint32_t kSeedCounterStep = 100;
+constexpr std::int32_t kLargestBound = std::numeric_limits<std::int32_t>::max();
+}  // namespace
+
+RandomSource::RandomSource(MillisecondClock clock) : clock_(std::move(clock)) {}
+
+void RandomSource::SeedFromClock() {
+    const std::uint32_t seed = clock_() + seed_counter_;
+    seed_counter_ += (seed & 0xFFU) + kSeedCounterStep;
+    state_ = seed;
+}
+
+void RandomSource::Seed(std::uint32_t seed) { state_ = seed; }
+
+std::uint32_t RandomSource::NextOutput() {
+    state_ = state_ * kMultiplier + kIncrement;
+    return (state_ >> 16U) & 0x7FFFU;
+}
+
+std::int32_t RandomSource::DrawInRange(std::optional<std::int32_t> lower,
+                                       std::optional<std::int32_t> upper) {
+    const std::int32_t a = std::max(lower.value_or(0), 0);
+    const std::int32_t b = std::max(upper.value_or(kLargestBound), 0);
+    const auto [lo, hi] = std::minmax(a, b);
+    if (lo == hi) {
+        return lo;
+    }
+    // Capped so that span + 1 stays a signed 32-bit value; only 0..2147483647 reaches the cap,
+    // where it changes no result since outputs are below 32768.
+    const std::int32_t span = std::min(hi - lo, kLargestBound - 1);
+    const auto offset = NextOutput() % (static_cast<std::uint32_t>(span) + 1U);
+    return lo + static_cast<std::int32_t>(offset);
+}
+
+}  // namespace kestavo
