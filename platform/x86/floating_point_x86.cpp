@@ -1,0 +1,17 @@
+// The floating-point reset of both front ends on x86 and x86-64.
+#include "app/platform.h"
+
+#if !defined(__i386__) && !defined(__x86_64__)
+#error "Kestavo's front ends target x86 and x86-64 only (the x87 unit's 64-bit mantissa)."
+#endif
+
+namespace kestavo::platform {
+
+void ResetFloatingPointMode() {
+    // fninit: 64-bit mantissa, round-to-nearest, every x87 exception masked (control word 0x037F).
+    // 0x1F80 is the SSE unit's power-on state: the same rounding, every exception masked.
+    unsigned int sse_default = 0x1F80;
+    asm volatile("fninit\n\tldmxcsr %0" : : "m"(sse_default) : "memory");
+}
+
+}  // namespace kestavo::platform
