@@ -26,8 +26,15 @@ struct ReadCase {
     double number;
 };
 
+void ExpectReads(const std::vector<ReadCase>& cases) {
+    for (const ReadCase& c : cases) {
+        EXPECT_EQ(TextToInteger(c.text), c.integer) << '"' << c.text << '"';
+        EXPECT_EQ(Bits(TextToNumber(c.text)), Bits(c.number)) << '"' << c.text << '"';
+    }
+}
+
 TEST(TextReaders, ReadTheLongestLeadingNumber) {
-    const std::vector<ReadCase> cases = {
+    ExpectReads({
         {"", 0, 0.0},
         {" 12", 12, 12.0},
         {"\t\n 42", 42, 42.0},
@@ -61,7 +68,7 @@ TEST(TextReaders, ReadTheLongestLeadingNumber) {
         {"1+2", 1, 1.0},
         {"1.2.3", 1, 1.2},
         {"1,5", 1, 1.0},
-        {"\xC2\xA0" "5", 0, 0.0},  // no-break space is not white space
+        {"\u00A05", 0, 0.0},  // a no-break space, then 5: no white space
         {"4294967297", 1, 4294967297.0},
         {"2147483648", -2147483648, 2147483648.0},
         {"-2147483648", -2147483648, -2147483648.0},
@@ -72,35 +79,32 @@ TEST(TextReaders, ReadTheLongestLeadingNumber) {
         {"-1e-999", -1, -0.0},
         {"-0", 0, -0.0},
         {"-0.0e7", 0, -0.0},
-    };
-    for (const ReadCase& c : cases) {
-        EXPECT_EQ(TextToInteger(c.text), c.integer) << '"' << c.text << '"';
-        EXPECT_EQ(Bits(TextToNumber(c.text)), Bits(c.number)) << '"' << c.text << '"';
-    }
+    });
 }
 
 TEST(TextReaders, ReadFullWidthFormsLikeAscii) {
-    const std::vector<ReadCase> cases = {
+    ExpectReads({
         {"２", 2, 2.0},
         {"1２", 12, 12.0},
         {"－５", -5, -5.0},
         {"＋５", 5, 5.0},
         {"１．５", 1, 1.5},
-        {"　７", 7, 7.0},  // ideographic space
+        {"　７", 7, 7.0},
         {"１ｅ３", 1, 1000.0},
         {"１Ｄ－２", 1, 0.01},
         {"一2", 0, 0.0},
-        {"7\xA3", 7, 7.0},          // a malformed byte at the end
-        {"7\xEF\xBC", 7, 7.0},      // a character cut short
-        {"\xEF\xBC\x92", 2, 2.0},   // ２ spelled out in bytes
-        {"\xEF\xBC" "2", 0, 0.0},   // the same cut short before an ASCII digit
-        {"＄5", 0, 0.0},            // U+FF04 is not folded
-        {"￥5", 0, 0.0},            // folds to $, which is no number
-    };
-    for (const ReadCase& c : cases) {
-        EXPECT_EQ(TextToInteger(c.text), c.integer) << '"' << c.text << '"';
-        EXPECT_EQ(Bits(TextToNumber(c.text)), Bits(c.number)) << '"' << c.text << '"';
-    }
+        {"＄5", 0, 0.0},
+        {"￥5", 0, 0.0},
+    });
+}
+
+TEST(TextReaders, MalformedBytesEndTheNumber) {
+    ExpectReads({
+        {"7\xA3", 7, 7.0},         // a lone byte at the end
+        {"7\xEF\xBC", 7, 7.0},     // a character cut short
+        {"\xEF\xBC\x92", 2, 2.0},  // ２, whole
+        {"\xEF\xBC\x32", 0, 0.0},  // the same cut short before the digit 2
+    });
 }
 
 struct NumberCase {
@@ -162,13 +166,13 @@ TEST(FoldFullWidth, FoldsTheFullWidthFormsAndNothingElse) {
         {"＂＃％＆＇（）＊，／：；＜＝＞？＠［＼］＾＿｀", "\"#%&'()*,/:;<=>?@[\\]^_`"},
         {"￥", "$"},
         {"￣", "~"},
-        {"＄", "＄"},          // U+FF04 stays
-        {"｟｠", "｟｠"},      // U+FF5F, U+FF60: beyond the folded rows
+        {"＄", "＄"},                      // U+FF04 stays
+        {"｟｠", "｟｠"},                  // U+FF5F, U+FF60: beyond the folded rows
         {"\xEF\xBC\x80", "\xEF\xBC\x80"},  // U+FF00, just before them
         {"一二三 a1", "一二三 a1"},
-        {"\xE3\x80", "\xE3\x80"},          // an ideographic space cut short
-        {"\xA3\xB2", "\xA3\xB2"},          // ２ in another code page is not UTF-8
-        {"\xEF\xEF\xBC\x91", "\xEF" "1"},  // a stray lead byte before １
+        {"\xE3\x80", "\xE3\x80"},                  // an ideographic space cut short
+        {"\xA3\xB2", "\xA3\xB2"},                  // ２ in another code page is not UTF-8
+        {"\xEF\xEF\xBC\x91", "\xEF\x31"},          // a stray lead byte before １
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // four-byte characters stay
     };
     for (const auto& [text, folded] : cases) {
@@ -182,19 +186,11 @@ TEST(CompareText, ComparesBytesAsUnsignedValues) {
         std::string right;
         int order;
     };
+    // Neither full-width nor case folding takes place.
     const std::vector<CompareCase> cases = {
-        {"", "", 0},
-        {"", "abc", -1},
-        {"abc", "", 1},
-        {"abc", "abd", -1},
-        {"ab", "abc", -1},
-        {"abc", "ab", 1},
-        {"abc", "abc", 0},
-        {"\xB0", "A", 1},
-        {" ", "", 1},
-        {"　", "", 1},
-        {"２", "2", 1},  // no folding
-        {"a", "A", 1},   // no case folding
+        {"", "", 0},       {"", "abc", -1},  {"abc", "", 1},    {"abc", "abd", -1},
+        {"ab", "abc", -1}, {"abc", "ab", 1}, {"abc", "abc", 0}, {"\xB0", "A", 1},
+        {" ", "", 1},      {"　", "", 1},    {"２", "2", 1},    {"a", "A", 1},
     };
     for (const CompareCase& c : cases) {
         EXPECT_EQ(CompareText(c.left, c.right), c.order) << c.left << " / " << c.right;

@@ -55,7 +55,9 @@ public:
     }
 
 private:
-    std::uint32_t Below(std::uint32_t bound) { return static_cast<std::uint32_t>(random_() % bound); }
+    std::uint32_t Below(std::uint32_t bound) {
+        return static_cast<std::uint32_t>(random_() % bound);
+    }
 
     // An ASCII character, or one time in four its full-width form.
     void Add(char ascii) {
@@ -169,8 +171,7 @@ TEST(TextToNumberDifferential, AgreesBitwiseWithStrtodInTheCLocale) {
         }
     }
     RecordProperty("texts_compared", kTexts);
-    std::cout << "[          ] " << kTexts << " texts compared, " << mismatches
-              << " mismatches\n";
+    std::cout << "[          ] " << kTexts << " texts compared, " << mismatches << " mismatches\n";
 }
 
 }  // namespace
