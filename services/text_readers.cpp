@@ -27,6 +27,22 @@ std::size_t SkipWhiteSpace(std::string_view text, std::size_t position) {
     return position;
 }
 
+// Where a number starts after the leading white space and at most one sign, and whether that sign
+// is a minus.
+struct NumberStart {
+    std::size_t position = 0;
+    bool negative = false;
+};
+
+NumberStart SkipWhiteSpaceAndSign(std::string_view text) {
+    NumberStart start{SkipWhiteSpace(text, 0), false};
+    if (start.position < text.size() && IsSign(text[start.position])) {
+        start.negative = text[start.position] == '-';
+        ++start.position;
+    }
+    return start;
+}
+
 std::size_t SkipDigits(std::string_view text, std::size_t position) {
     while (position < text.size() && IsDigit(text[position])) {
         ++position;
@@ -92,15 +108,11 @@ bool IsOverflow(std::string_view number) {
 
 std::int32_t TextToInteger(std::string_view text) {
     const std::string folded = FoldFullWidth(text);
-    std::size_t position = SkipWhiteSpace(folded, 0);
-    bool negative = false;
-    if (position < folded.size() && IsSign(folded[position])) {
-        negative = folded[position] == '-';
-        ++position;
-    }
+    const auto [start, negative] = SkipWhiteSpaceAndSign(folded);
     // Unsigned, so that a text beyond the 32-bit range wraps modulo 2^32 instead of overflowing.
     std::uint32_t value = 0;
-    for (; position < folded.size() && IsDigit(folded[position]); ++position) {
+    for (std::size_t position = start; position < folded.size() && IsDigit(folded[position]);
+         ++position) {
         value = value * 10U + static_cast<std::uint32_t>(folded[position] - '0');
     }
     if (negative) {
@@ -111,12 +123,7 @@ std::int32_t TextToInteger(std::string_view text) {
 
 double TextToNumber(std::string_view text) {
     std::string folded = FoldFullWidth(text);
-    std::size_t start = SkipWhiteSpace(folded, 0);
-    bool negative = false;
-    if (start < folded.size() && IsSign(folded[start])) {
-        negative = folded[start] == '-';
-        ++start;
-    }
+    const auto [start, negative] = SkipWhiteSpaceAndSign(folded);
     const std::size_t length = NumberLength(std::string_view(folded).substr(start));
     if (length == 0) {
         return 0.0;
