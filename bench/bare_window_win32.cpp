@@ -1,0 +1,43 @@
+// The smallest Win32 program with a window like Kestavo's: same title, style and outer size, no
+// controls. The figures measure the Windows program against it.
+#define WIN32_LEAN_AND_MEAN
+#define UNICODE
+#include <windows.h>
+
+namespace {
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/, int show) {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = WindowProcedure;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    window_class.lpszClassName = L"KestavoBareWindow";
+    if (RegisterClassW(&window_class) == 0) {
+        return -1;
+    }
+    HWND window = CreateWindowExW(0, window_class.lpszClassName, L"Kestavo",
+                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, 530, 237, nullptr, nullptr,
+                                  instance, nullptr);
+    if (window == nullptr) {
+        return -1;
+    }
+    ShowWindow(window, show);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

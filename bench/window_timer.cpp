@@ -1,0 +1,140 @@
+// Starts a program, reports how long its top-level window of a given title took to be mapped, lets
+// it settle, asks it to close as a window manager would, and reports its peak resident memory.
+//   window_timer TITLE SETTLE_MS PROGRAM [ARGUMENT...]
+// Prints "startup_ms peak_rss_kib" on success. Needs DISPLAY; meant for a screen with no window
+// manager, where a program's top-level windows are the root window's own children.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kMapTimeoutMs = 60000;
+constexpr int kExitTimeoutMs = 10000;
+
+std::string WindowTitle(Display* display, Window window) {
+    const Atom utf8_name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, utf8_name, 0, 256, False, utf8_string, &type, &format,
+                           &items, &remaining, &data) == Success &&
+        data != nullptr) {
+        title.assign(reinterpret_cast<const char*>(data), items);
+        XFree(data);
+    }
+    if (title.empty()) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+            title = name;
+            XFree(name);
+        }
+    }
+    return title;
+}
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Waits for the next X event for at most the given time; false when none came.
+bool NextEvent(Display* display, XEvent& event, Clock::time_point deadline) {
+    while (XPending(display) == 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+        poll(&descriptor, 1, static_cast<int>(left.count()));
+    }
+    XNextEvent(display, &event);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: window_timer TITLE SETTLE_MS PROGRAM [ARGUMENT...]\n");
+        return 2;
+    }
+    const std::string title = argv[1];
+    const int settle_ms = std::atoi(argv[2]);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "window_timer: cannot open the display\n");
+        return 2;
+    }
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(argv[3], &argv[3]);
+        _exit(127);
+    }
+
+    Window window = None;
+    double startup_ms = -1;
+    const auto map_deadline = start + std::chrono::milliseconds(kMapTimeoutMs);
+    XEvent event;
+    while (window == None && NextEvent(display, event, map_deadline)) {
+        if (event.type == MapNotify && event.xmap.event == root &&
+            event.xmap.override_redirect == False &&
+            WindowTitle(display, event.xmap.window) == title) {
+            startup_ms = MillisecondsSince(start);
+            window = event.xmap.window;
+        }
+    }
+
+    if (window != None) {
+        const auto settle_deadline = Clock::now() + std::chrono::milliseconds(settle_ms);
+        while (NextEvent(display, event, settle_deadline)) {
+        }
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &close);
+        XFlush(display);
+    }
+
+    int status = 0;
+    rusage usage{};
+    const auto exit_deadline = Clock::now() + std::chrono::milliseconds(kExitTimeoutMs);
+    while (wait4(child, &status, WNOHANG, &usage) == 0) {
+        if (window == None || Clock::now() > exit_deadline) {
+            kill(child, SIGKILL);
+            wait4(child, &status, 0, &usage);
+            break;
+        }
+        usleep(2000);
+    }
+    XCloseDisplay(display);
+    if (window == None) {
+        std::fprintf(stderr, "window_timer: no window titled \"%s\" appeared\n", title.c_str());
+        return 1;
+    }
+    std::printf("%.1f %ld\n", startup_ms, usage.ru_maxrss);
+    return 0;
+}

@@ -1,0 +1,74 @@
+# Packages: a .deb of the Linux program and a .zip of the Windows release, made by `cpack` in the
+# build folder of the linux and windows-x86 presets. The programs' own install rules sit beside
+# their targets; this file adds what a package carries around them.
+set(CPACK_PACKAGE_NAME kestavo)
+set(CPACK_PACKAGE_VENDOR "Kestavo")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classroom roll call: draws a random student number")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(KESTAVO_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+
+if(KESTAVO_FRONTEND STREQUAL "qt")
+    include(GNUInstallDirs)
+    set(CPACK_GENERATOR DEB)
+
+    install(FILES ${KESTAVO_PACKAGING_DIR}/linux/kestavo.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+    # The icon at the hicolor sizes, cut from the program's own .ico at build time.
+    find_program(KESTAVO_CONVERT convert REQUIRED)
+    set(icon ${PROJECT_SOURCE_DIR}/platform/icon/kestavo.ico)
+    set(icon_pngs)
+    foreach(size_index IN ITEMS "16;0" "32;1" "48;2")
+        list(GET size_index 0 size)
+        list(GET size_index 1 index)
+        set(png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/kestavo.png)
+        add_custom_command(OUTPUT ${png}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+            COMMAND ${KESTAVO_CONVERT} "${icon}[${index}]" -strip PNG32:${png}
+            DEPENDS ${icon} VERBATIM)
+        list(APPEND icon_pngs ${png})
+        install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    add_custom_target(kestavo_icons ALL DEPENDS ${icon_pngs})
+
+    # Debian wants the copyright and a compressed changelog beside every package.
+    set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+    add_custom_command(OUTPUT ${changelog}
+        COMMAND gzip -9n -c ${KESTAVO_PACKAGING_DIR}/linux/changelog > ${changelog}
+        DEPENDS ${KESTAVO_PACKAGING_DIR}/linux/changelog)
+    add_custom_target(kestavo_changelog ALL DEPENDS ${changelog})
+    install(FILES ${KESTAVO_PACKAGING_DIR}/linux/copyright ${changelog}
+            DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kestavo developers <kestavo@example.org>")
+    set(CPACK_DEBIAN_PACKAGE_SECTION education)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    # CPack puts the summary above this text and indents it as Debian wants.
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kestavo is a small window for a classroom roll call. The teacher types the
+first and the last student number of a range and, if wanted, one blocked
+number; each press of the draw button shows a random number of the range.
+A drawn blocked number is rejected with a request to draw again. The user
+interface is in simplified Chinese.")
+    # The libraries come from dpkg-shlibdeps; Qt's X11 platform plugin is loaded at run time, so
+    # it is named here.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
+elseif(KESTAVO_FRONTEND STREQUAL "win32")
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        set(CPACK_SYSTEM_NAME windows-x64)
+    else()
+        set(CPACK_SYSTEM_NAME windows-x86)
+    endif()
+    install(FILES ${KESTAVO_PACKAGING_DIR}/windows/readme.txt DESTINATION .)
+endif()
+
+include(CPack)

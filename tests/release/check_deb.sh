@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the .deb of the Linux program with CPack and checks what it holds: the program, its
+# desktop entry, the icon at the hicolor sizes, the Debian documents, the dependencies; then
+# lintian.
+# Usage: check_deb.sh BUILD_DIR
+set -uo pipefail
+
+build=$(realpath "$1")
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+rm -f "$build"/packages/kestavo_*.deb
+(cd "$build" && cpack -G DEB >"$build/packages-deb.log" 2>&1) ||
+    { cat "$build/packages-deb.log"; echo "FAIL: cpack could not make the .deb"; exit 1; }
+deb=$(ls "$build"/packages/kestavo_*.deb 2>/dev/null | head -n 1)
+[[ -f $deb ]] || { echo "FAIL: no .deb under $build/packages"; exit 1; }
+echo "package: $deb ($(stat -c %s "$deb") bytes)"
+
+listing=$(dpkg-deb --contents "$deb")
+files=$(awk '{print $1 " " $NF}' <<<"$listing" | grep -v '/$')
+echo "$files"
+expected=(
+    "-rwxr-xr-x ./usr/bin/kestavo"
+    "-rw-r--r-- ./usr/share/applications/kestavo.desktop"
+    "-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/kestavo.png"
+    "-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/kestavo.png"
+    "-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/kestavo.png"
+    "-rw-r--r-- ./usr/share/doc/kestavo/copyright"
+    "-rw-r--r-- ./usr/share/doc/kestavo/changelog.gz"
+)
+for entry in "${expected[@]}"; do
+    grep -qxF -- "$entry" <<<"$files" || fail "missing: $entry"
+done
+(($(wc -l <<<"$files") == ${#expected[@]})) || fail "files beyond the expected ones"
+# Everything is owned by root.
+awk '{print $2}' <<<"$listing" | grep -qvx 'root/root' && fail "files not owned by root"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg-deb -x "$deb" "$work/root"
+for size in 16 32 48; do
+    got=$(identify -format '%wx%h %m' "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/kestavo.png" 2>&1)
+    [[ $got == "${size}x${size} PNG" ]] || fail "icon ${size}x${size} is $got"
+done
+desktop=$work/root/usr/share/applications/kestavo.desktop
+desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
+grep -qx 'Name=Kestavo' "$desktop" && grep -q '^Name\[zh_CN\]=' "$desktop" &&
+    grep -qx 'Exec=kestavo' "$desktop" && grep -qx 'Icon=kestavo' "$desktop" ||
+    fail "the desktop entry lacks its Chinese or English name, its command or its icon"
+file "$work/root/usr/bin/kestavo" | grep -q 'stripped' || fail "the program is not stripped"
+file "$work/root/usr/bin/kestavo" | grep -q 'not stripped' && fail "the program is not stripped"
+pass "contents, icons and desktop entry"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+    grep -qxF "$library" <<<"$names" || fail "does not depend on $library"
+done
+[[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] || fail "architecture"
+pass "dependencies declared"
+
+if command -v lintian >/dev/null; then
+    # Tags that only an upload to the archive would need.
+    if lintian --tag-display-limit 0 --suppress-tags \
+        no-manual-page,maintainer-address-is-on-localhost \
+        "$deb" >"$work/lintian" 2>&1 && ! grep -qE '^[EW]:' "$work/lintian"; then
+        pass "lintian: no error, no warning"
+    else
+        cat "$work/lintian"
+        fail "lintian finds errors or warnings"
+    fi
+fi
+
+mkdir -p "$build/../packages"
+cp "$deb" "$build/../packages/"
+((failures == 0)) || { echo "$failures package check(s) failed"; exit 1; }
+echo "the .deb is complete"

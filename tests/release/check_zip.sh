@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the .zip of the 32-bit Windows release with CPack and checks its listing: kestavo.exe and
+# the read-me, nothing else, and the program in it is the 32-bit one.
+# Usage: check_zip.sh BUILD_DIR EXE
+set -uo pipefail
+
+build=$(realpath "$1")
+exe=$(realpath "$2")
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+rm -f "$build"/packages/kestavo-*.zip
+(cd "$build" && cpack -G ZIP >"$build/packages-zip.log" 2>&1) ||
+    { cat "$build/packages-zip.log"; echo "FAIL: cpack could not make the .zip"; exit 1; }
+zip=$(ls "$build"/packages/kestavo-*-windows-x86.zip 2>/dev/null | head -n 1)
+[[ -f $zip ]] || { echo "FAIL: no kestavo-*-windows-x86.zip under $build/packages"; exit 1; }
+echo "package: $zip ($(stat -c %s "$zip") bytes)"
+
+unzip -l "$zip"
+names=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+[[ $names == "kestavo.exe readme.txt " ]] || fail "the zip holds: $names"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unzip -q "$zip" -d "$work"
+file "$work/kestavo.exe" | grep -q 'PE32 executable (GUI) Intel 80386' ||
+    fail "kestavo.exe is $(file -b "$work/kestavo.exe")"
+cmp -s "$work/kestavo.exe" "$exe" ||
+    fail "kestavo.exe in the zip is not the one built"
+grep -q 'kestavo.exe' "$work/readme.txt" || fail "the read-me does not name the program"
+
+mkdir -p "$build/../packages"
+cp "$zip" "$build/../packages/"
+((failures == 0)) || { echo "$failures package check(s) failed"; exit 1; }
+echo "the .zip is complete"
