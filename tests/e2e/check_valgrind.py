@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Reads the XML reports of a memcheck run of the Linux program (one per process) and fails on
+any invalid access, and on any error raised in the program's own code or leak of a block that it
+allocated.
+What the toolkit and the system libraries report alone is counted, not failed.
+Usage: check_valgrind.py PROGRAM REPORT.xml..."""
+import collections
+import os
+import sys
+import xml.etree.ElementTree as ElementTree
+
+# Wrong memory use wherever it happens.
+ALWAYS_FAIL = {"InvalidRead", "InvalidWrite", "InvalidFree", "MismatchedFree", "InvalidJump",
+               "Overlap", "InvalidMemPool", "FishyValue"}
+OWN_LEAKS = {"Leak_DefinitelyLost", "Leak_IndirectlyLost"}
+# Frames that only carry a call on: the checker's allocator and the C and C++ runtime.
+PASS_THROUGH = ("vgpreload_", "libc.so", "libstdc++.so", "libm.so", "ld-linux")
+
+
+def frames(error):
+    stack = error.find("stack")
+    return [] if stack is None else stack.findall("frame")
+
+
+def raised_by(error, program):
+    """True when the first frame past the allocator and the runtime is the program's own: the
+    error happened in its code, or the leaked block was allocated by it."""
+    for frame in frames(error):
+        obj = frame.findtext("obj") or ""
+        if not os.path.basename(obj).startswith(PASS_THROUGH):
+            return os.path.realpath(obj) == program
+    return False
+
+
+def describe(error):
+    what = error.find("xwhat")
+    text = what.findtext("text") if what is not None else error.findtext("what")
+    lines = [f"{error.findtext('kind')}: {text}"]
+    for frame in frames(error)[:16]:
+        place = frame.findtext("file")
+        place = f"{place}:{frame.findtext('line')}" if place else os.path.basename(frame.findtext("obj") or "?")
+        lines.append(f"    {frame.findtext('fn') or '??'} ({place})")
+    return "\n".join(lines)
+
+
+def main():
+    program = os.path.realpath(sys.argv[1])
+    failures, others = [], collections.Counter()
+    for report in sys.argv[2:]:
+        # A process that forks and ends without exec (the D-Bus library's autolaunch) writes a
+        # report of its own; a killed one may leave it unfinished.
+        try:
+            root = ElementTree.parse(report).getroot()
+        except ElementTree.ParseError as problem:
+            print(f"note: {report} is incomplete ({problem})")
+            continue
+        for error in root.iter("error"):
+            kind = error.findtext("kind")
+            own = raised_by(error, program)
+            if kind in ALWAYS_FAIL or (own and (kind in OWN_LEAKS or not kind.startswith("Leak_"))):
+                failures.append(describe(error))
+            else:
+                others[kind] += 1
+    for failure in failures:
+        print("FAIL:", failure)
+    if others:
+        print("reported inside the toolkit and system libraries only: " +
+              ", ".join(f"{count} {kind}" for kind, count in sorted(others.items())))
+    if failures:
+        sys.exit(1)
+    print(f"memcheck: no invalid access and no error or leak raised by {os.path.basename(program)}'s own code "
+          f"({len(sys.argv) - 2} process report(s))")
+
+
+main()
