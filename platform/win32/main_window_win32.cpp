@@ -32,6 +32,12 @@ struct MainWindowState {
     UniqueIcon small_icon;
 };
 
+// Message parameters and a few Win32 fields carry handles as integers.
+template <typename Handle, typename Integer>
+Handle HandleFrom(Integer value) {
+    return reinterpret_cast<Handle>(value);  // NOLINT(performance-no-int-to-ptr)
+}
+
 MainWindowState& State() {
     static MainWindowState state;
     return state;
@@ -63,7 +69,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     switch (message) {
         case WM_COMMAND:
             if (HIWORD(wparam) == BN_CLICKED && lparam != 0) {
-                const ControlDescription* control = DescriptionOf(reinterpret_cast<HWND>(lparam));
+                const ControlDescription* control = DescriptionOf(HandleFrom<HWND>(lparam));
                 if (control != nullptr && control->kind == ControlKind::Button) {
                     DispatchClick(control->name);
                 }
@@ -72,9 +78,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             break;
         case WM_CTLCOLORSTATIC: {
             // Labels fill their whole area with the 3D face and draw the text over it.
-            const ControlDescription* control = DescriptionOf(reinterpret_cast<HWND>(lparam));
+            const ControlDescription* control = DescriptionOf(HandleFrom<HWND>(lparam));
             if (control != nullptr && control->kind == ControlKind::Label) {
-                HDC context = reinterpret_cast<HDC>(wparam);
+                auto* context = HandleFrom<HDC>(wparam);
                 SetBkMode(context, TRANSPARENT);
                 SetTextColor(context, GetSysColor(COLOR_BTNTEXT));
                 return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
@@ -116,7 +122,7 @@ bool RegisterWindowClass(HINSTANCE instance) {
     window_class.lpfnWndProc = MainWindowProc;
     window_class.hInstance = instance;
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.hbrBackground = HandleFrom<HBRUSH>(COLOR_BTNFACE + 1);
     window_class.lpszClassName = kWindowClass;
     return RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
@@ -163,8 +169,7 @@ UniqueIcon LoadProgramIcon(HINSTANCE instance, int width_metric, int height_metr
                                                     GetSystemMetrics(height_metric), 0)));
 }
 
-bool CreateControls(const WindowDescription& window, HWND parent, HINSTANCE instance,
-                    HFONT font) {
+bool CreateControls(const WindowDescription& window, HWND parent, HINSTANCE instance, HFONT font) {
     MainWindowState& state = State();
     int identifier = 1;
     for (const ControlDescription& control : window.controls) {
@@ -182,8 +187,7 @@ bool CreateControls(const WindowDescription& window, HWND parent, HINSTANCE inst
         HWND handle = CreateWindowExW(
             control_class.extended_style, control_class.name, Utf8ToWide(control.text).c_str(),
             style, control.rect.left, control.rect.top, control.rect.width, control.rect.height,
-            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(identifier++)), instance,
-            nullptr);
+            parent, HandleFrom<HMENU>(static_cast<INT_PTR>(identifier++)), instance, nullptr);
         if (handle == nullptr) {
             return false;
         }
@@ -244,10 +248,9 @@ bool OpenMainWindow(const WindowDescription& window) {
     const int height = window.stored_rect.height;
     const ScreenPoint origin = CentredPosition(GetSystemMetrics(SM_CXSCREEN),
                                                GetSystemMetrics(SM_CYSCREEN), width, height);
-    UniqueWindow main_window(CreateWindowExW(WS_EX_APPWINDOW, kWindowClass,
-                                             Utf8ToWide(window.caption).c_str(),
-                                             WindowStyle(window), origin.x, origin.y, width,
-                                             height, nullptr, nullptr, instance, nullptr));
+    UniqueWindow main_window(CreateWindowExW(
+        WS_EX_APPWINDOW, kWindowClass, Utf8ToWide(window.caption).c_str(), WindowStyle(window),
+        origin.x, origin.y, width, height, nullptr, nullptr, instance, nullptr));
     if (main_window.Get() == nullptr) {
         return false;
     }

@@ -3,7 +3,7 @@
 // executable (over half of its size). Nothing in the program catches an exception: a throw from
 // the standard library could only end in std::terminate, and these end the process the same way,
 // at once.
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl58-cpp,readability-identifier-naming)
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl58-cpp,cppcoreguidelines-no-malloc)
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -44,7 +44,7 @@ namespace __gnu_cxx {
 
 // Allocation that ends the process when memory runs out, as an uncaught std::bad_alloc would.
 void* operator new(std::size_t size) {
-    void* memory = std::malloc(size != 0 ? size : 1);  // NOLINT(cppcoreguidelines-no-malloc)
+    void* memory = std::malloc(size != 0 ? size : 1);
     if (memory == nullptr) {
         EndOnRuntimeError();
     }
@@ -52,13 +52,13 @@ void* operator new(std::size_t size) {
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
-    return std::malloc(size != 0 ? size : 1);  // NOLINT(cppcoreguidelines-no-malloc)
+    return std::malloc(size != 0 ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return operator new(size, tag);
 }
-void operator delete(void* memory) noexcept { std::free(memory); }  // NOLINT
-void operator delete[](void* memory) noexcept { std::free(memory); }  // NOLINT
-void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }  // NOLINT
-void operator delete[](void* memory, std::size_t /*size*/) noexcept { std::free(memory); }  // NOLINT
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl58-cpp,readability-identifier-naming)
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl58-cpp,cppcoreguidelines-no-malloc)

@@ -1,4 +1,4 @@
-// The one place that includes <windows.h>, with the settings every Win32 file of the program shares.
+// The one place that includes <windows.h>, with the settings that every Win32 file shares.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -10,12 +10,10 @@
 #ifndef UNICODE
 #define UNICODE
 #endif
-#ifndef _UNICODE
-#define _UNICODE
-#endif
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0601  // Windows 7
 #endif
 
 #include <windows.h>
-#include <commctrl.h>
+
+#include <commctrl.h>  // after <windows.h>, which it needs
