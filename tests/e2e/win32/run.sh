@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Drives the Windows program under 64-bit Wine on a virtual X screen with real input events, and
 # checks what a user sees through a driver that reads the windows back with the Win32 API.
-# Usage: run.sh KESTAVO_EXE DRIVER_EXE SCREENSHOT_DIR WORK_DIR
+# First runs the front end's in-process test on the same screen.
+# Usage: run.sh KESTAVO_EXE DRIVER_EXE FRONT_END_TEST_EXE SCREENSHOT_DIR WORK_DIR
 set -uo pipefail
 
 program=$(realpath "$1")
 driver=$(realpath "$2")
-screenshots=$(realpath -m "$3")
-work=$(realpath -m "$4")
+front_end_test=$(realpath "$3")
+screenshots=$(realpath -m "$4")
+work=$(realpath -m "$5")
 
 readonly title=Kestavo
 readonly box_title='信息：'
@@ -111,6 +113,11 @@ dismiss_box() {
     click button
     drv wait-gone "$box_title" "$wait_ms" >/dev/null || fail "the box \"$1\" did not close"
 }
+
+# --- The front end in process -------------------------------------------------------------------
+
+"$wine" "$front_end_test" | sed 's/^/front end /'
+((PIPESTATUS[0] == 0)) || fail "the front end's in-process checks"
 
 # --- Run 1: the window, the keyboard, empty ranges, drawing and clearing, Esc -----------------
 
