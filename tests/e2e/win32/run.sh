@@ -73,7 +73,7 @@ echo "wineboot: $((SECONDS - start)) s"
 drv() { "$wine" "$driver" "$@"; }
 shot() { import -window root "$screenshots/$1.png" && echo "screenshot: $screenshots/$1.png"; }
 xwindow() { xdotool search --onlyvisible --name "^$title\$" | head -1; }
-activate() { xdotool windowactivate --sync "$(xwindow)" >/dev/null 2>&1; }
+activate() { timeout 10 xdotool windowactivate --sync "$(xwindow)" >/dev/null 2>&1 || fail "cannot activate the window"; }
 click() { # client position of a control of the main window, or "button" of a message box
     local point
     if [[ $1 == button ]]; then
