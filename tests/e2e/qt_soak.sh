@@ -70,7 +70,7 @@ PYTHON
     # the copy shows what the box holds.
     qt_owns_clipboard() { xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q '^text/plain'; }
     for name in result blocked first last; do
-        xclip -selection clipboard -i "$work/$name.txt"
+        xclip -selection clipboard -i "$work/$name.txt" 2>/dev/null
         poll 5 eval '! qt_owns_clipboard' || fail "cannot put the text on the clipboard"
         click "$name"
         xdotool key ctrl+a ctrl+v ctrl+a ctrl+c
