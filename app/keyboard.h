@@ -1,4 +1,4 @@
-// The main window's keyboard rules: Tab order, the first focus, and what the window does with a key.
+// The main window's keyboard rules: Tab order, first focus, and the window's own keys.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-// The program's life from the process entry to its exit code, and the way a click reaches a command.
+// The program's life from process entry to exit code, and how a click reaches its command.
 #pragma once
 
 #include <string_view>

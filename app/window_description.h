@@ -34,7 +34,7 @@ struct ControlDescription {
 
 struct WindowDescription {
     std::string_view caption;  // UTF-8
-    PixelRect stored_rect;     // outer size; the stored position is not used (the window is centred)
+    PixelRect stored_rect;     // outer size; the position is unused: the window is centred
     bool minimize_box = true;
     bool maximize_box = false;
     bool resizable = false;

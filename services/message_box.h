@@ -15,10 +15,26 @@ inline constexpr std::uint32_t kMessageBoxTaskModal = 0x2000;
 inline constexpr std::string_view kDefaultMessageTitle = "信息：";
 
 // The button that closed a box, as the program reports it.
-enum class ButtonCode : std::int32_t { Ok = 0, Cancel = 1, Abort = 2, Retry = 3, Ignore = 4, Yes = 5, No = 6 };
+enum class ButtonCode : std::int32_t {
+    Ok = 0,
+    Cancel = 1,
+    Abort = 2,
+    Retry = 3,
+    Ignore = 4,
+    Yes = 5,
+    No = 6
+};
 
 // The answers of the system's message box (the Windows IDOK to IDNO values).
-enum class SystemAnswer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class SystemAnswer : int {
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
 
 // A window of the program that owns a box; nullptr for none.
 using OwnerWindow = const void*;

@@ -22,8 +22,8 @@ public:
     // negative bounds are 0, the order does not matter); at most one generator step.
     std::int32_t DrawInRange(std::optional<std::int32_t> lower, std::optional<std::int32_t> upper);
 
-    std::uint32_t seed_counter() const { return seed_counter_; }
-    std::uint32_t state() const { return state_; }
+    [[nodiscard]] std::uint32_t seed_counter() const { return seed_counter_; }
+    [[nodiscard]] std::uint32_t state() const { return state_; }
 
 private:
     // One step of the generator: the next 15-bit output, 0..32767.

@@ -51,10 +51,10 @@ TEST(RandomSource, ExplicitSeedLeavesCounterAlone) {
 }
 
 struct DrawCase {
-    const char* name;
+    const char* name = nullptr;
     std::optional<std::int32_t> lower;
     std::optional<std::int32_t> upper;
-    std::int32_t expected;  // after seeding with 1000, whose first output is 3304
+    std::int32_t expected = 0;  // after seeding with 1000, whose first output is 3304
 };
 
 TEST(RandomSource, DrawsAfterSeed1000) {

@@ -1,0 +1,36 @@
+// A scripted stand-in for a front end: it records every call the program makes on the platform,
+// holds the controls' texts and visibility, and answers message boxes as a test tells it to.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kestavo::testing {
+
+struct FakePlatform {
+    // Every call in order, e.g. "SetVisible 编辑框2 0", "WriteText 编辑框1 7",
+    // "MessageBox 信息：|请重新抽选一次|8192".
+    std::vector<std::string> calls;
+    std::map<std::string, std::string, std::less<>> texts;  // what the user typed
+    std::map<std::string, bool, std::less<>> visible;       // controls not listed are visible
+    std::deque<int> box_answers;  // the system answers to give; IDOK (1) once they run out
+    std::uint32_t clock_ms = 0;
+    bool window_opens = true;
+    bool window_gone_before_loop = false;  // e.g. closed while it was being opened
+    std::function<void()> while_opening;   // runs inside OpenMainWindow
+    std::function<int()> message_loop;     // the loop's events; returns the quit code
+    bool window_open = false;
+
+    [[nodiscard]] std::vector<std::string> Messages()
+        const;  // the texts of the boxes shown, in order
+};
+
+// The fake that the platform functions use; fresh for each test that calls ResetFake().
+FakePlatform& Fake();
+void ResetFake();
+
+}  // namespace kestavo::testing
