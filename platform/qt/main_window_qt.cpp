@@ -21,7 +21,8 @@ namespace kestavo::qt {
 namespace {
 
 // The window manager reports the frame only after the window is mapped; it is looked for this
-// often, for at most this many times, before the window keeps its client area at the outer size.
+// often, for at most this many times after showing, activation or a move, until the outer frame
+// has the described size and place.
 constexpr int kFrameCheckIntervalMs = 10;
 constexpr int kFrameChecks = 150;
 
@@ -139,8 +140,21 @@ void MainWindow::Open() {
     show();
     raise();
     activateWindow();
+    WatchFrame();
+}
+
+void MainWindow::WatchFrame() {
     frame_checks_left_ = kFrameChecks;
     frame_watch_.start();
+}
+
+bool MainWindow::event(QEvent* event) {
+    // A window manager that starts late frames the window late: it activates it then.
+    const QEvent::Type type = event->type();
+    if (!frame_settled_ && (type == QEvent::WindowActivate || type == QEvent::Move)) {
+        WatchFrame();
+    }
+    return QWidget::event(event);
 }
 
 void MainWindow::SetClientSize(QSize size) {
@@ -163,16 +177,19 @@ QPoint MainWindow::CentredFramePosition() const {
 void MainWindow::PlaceOuterFrame() {
     const QRect frame = frameGeometry();
     const QRect client = geometry();
-    const bool frame_known = frame != client;
-    if (!frame_known && --frame_checks_left_ > 0) {
-        return;
-    }
-    frame_watch_.stop();
-    if (frame_known) {
-        const PixelRect& outer = description_.stored_rect;
-        SetClientSize(QSize(outer.width - (frame.width() - client.width()),
-                            outer.height - (frame.height() - client.height())));
-        move(CentredFramePosition());
+    // Right after mapping Qt may report a frame that does not yet enclose the client area.
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const bool frame_known = !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 &&
+                             margins.right() >= 0 && margins.bottom() >= 0;
+    const PixelRect& outer = description_.stored_rect;
+    const QRect wanted(CentredFramePosition(), QSize(outer.width, outer.height));
+    frame_settled_ = frame_known && frame == wanted;
+    if (frame_settled_ || --frame_checks_left_ <= 0) {
+        frame_watch_.stop();
+    } else if (frame_known) {
+        SetClientSize(wanted.size().shrunkBy(margins));
+        move(wanted.topLeft());
     }
 }
 

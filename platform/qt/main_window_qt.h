@@ -23,6 +23,7 @@ public:
     void Open();
 
 protected:
+    bool event(QEvent* event) override;
     // Keys reach the window before the focused control sees them.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Qt's own focus moves (a hidden focused control) follow the Tab order too.
@@ -33,6 +34,7 @@ private:
     void SetClientSize(QSize size);
     [[nodiscard]] QPoint CentredFramePosition() const;
     // Once the window manager tells the frame: the outer size as described, centred again.
+    void WatchFrame();
     void PlaceOuterFrame();
     bool HandleKey(const QKeyEvent& event);
     void MoveFocus(bool forward);
@@ -40,6 +42,7 @@ private:
     const WindowDescription& description_;
     QTimer frame_watch_;
     int frame_checks_left_ = 0;
+    bool frame_settled_ = false;
 };
 
 // The open main window, or nullptr once it is closed (or before it is opened).
