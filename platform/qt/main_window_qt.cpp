@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <limits>
 
@@ -175,21 +176,21 @@ QPoint MainWindow::CentredFramePosition() const {
 }
 
 void MainWindow::PlaceOuterFrame() {
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    // Right after mapping Qt may report a frame that does not yet enclose the client area.
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    // The native window's own margins: the widget's cached frame is not renewed when a window
+    // manager frames the window without moving its client area.
+    const QWindow* native = windowHandle();
+    const QMargins margins = native != nullptr ? native->frameMargins() : QMargins();
     const bool frame_known = !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 &&
                              margins.right() >= 0 && margins.bottom() >= 0;
     const PixelRect& outer = description_.stored_rect;
     const QRect wanted(CentredFramePosition(), QSize(outer.width, outer.height));
-    frame_settled_ = frame_known && frame == wanted;
+    const QRect client = wanted.marginsRemoved(margins);
+    frame_settled_ = frame_known && geometry() == client;
     if (frame_settled_ || --frame_checks_left_ <= 0) {
         frame_watch_.stop();
     } else if (frame_known) {
-        SetClientSize(wanted.size().shrunkBy(margins));
-        move(wanted.topLeft());
+        SetClientSize(client.size());
+        setGeometry(client);
     }
 }
 

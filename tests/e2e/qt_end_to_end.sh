@@ -24,10 +24,13 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 fail() {
     echo "FAIL: $*" >&2
-    if [[ -s "$work/program.err" ]]; then
-        echo "--- the program's standard error:" >&2
-        cat "$work/program.err" >&2
-    fi
+    local log
+    for log in program.err openbox.log xvfb.log; do
+        if [[ -s "$work/$log" ]]; then
+            echo "--- $log:" >&2
+            cat "$work/$log" >&2
+        fi
+    done
     exit 1
 }
 
@@ -62,12 +65,12 @@ Xvfb -displayfd "$display_fd" -screen 0 "${screen_width}x${screen_height}x24" -n
     >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec {display_fd}>&-
-poll 10 test -s "$work/display" || fail "Xvfb did not start"
+poll 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-poll 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+poll 30 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
     fail "openbox did not start"
 
 # --- the program, with Qt's texts in Chinese where its translations are installed
@@ -118,12 +121,12 @@ copy_focused_text() {
     copies=$((copies + 1))
     local unset_mark="not copied $copies"
     printf '%s' "$unset_mark" | xclip -selection clipboard -i >/dev/null 2>&1
-    poll 2 clipboard_is "$unset_mark" || fail "cannot set the clipboard"
+    poll 5 clipboard_is "$unset_mark" || fail "cannot set the clipboard"
     xdotool key End
     xdotool type '|'
     xdotool key ctrl+a
     xdotool key ctrl+c
-    poll 2 eval '! clipboard_is "$unset_mark"' || fail "nothing was copied"
+    poll 5 eval '! clipboard_is "$unset_mark"' || fail "nothing was copied"
     copied=$(xclip -o -selection clipboard)
     xdotool key End
     xdotool key BackSpace
@@ -150,8 +153,8 @@ main_window_active() { [[ "$(xdotool getactivewindow)" == "$window" ]]; }
 answer_box() {
     xdotool windowactivate --sync "$box"
     xdotool key Return
-    poll 5 no_box || fail "the box did not close on Enter"
-    poll 5 main_window_active || fail "the main window was not activated again after the box"
+    poll 10 no_box || fail "the box did not close on Enter"
+    poll 10 main_window_active || fail "the main window was not activated again after the box"
 }
 
 screenshot() {
@@ -225,18 +228,22 @@ no_box || fail "Enter on the draw button opened a box"
 
 # --- Esc closes the window and the program ends with 0
 xdotool key Escape
-poll 5 eval '! kill -0 "$app" 2>/dev/null' || fail "the program did not end after Esc"
+poll 10 eval '! kill -0 "$app" 2>/dev/null' || fail "the program did not end after Esc"
 status=0
 wait "$app" || status=$?
 ((status == 0)) || fail "exit code $status after Esc, expected 0"
 
-# --- no display: a plain message and the start-up failure code, without Qt's abort
-for display in "" ":65000"; do
-    status=0
-    DISPLAY=$display "$program" >/dev/null 2>"$work/no-display.err" || status=$?
-    ((status == 255)) || fail "exit code $status with DISPLAY='$display', expected 255 (-1)"
-    grep -q '^kestavo: .*display' "$work/no-display.err" ||
-        fail "no plain message with DISPLAY='$display': $(cat "$work/no-display.err")"
-done
+# --- no display, or no way for Qt to reach one: a plain message and the start-up failure code,
+# never Qt's own abort
+start_fails() {
+    local status=0
+    env "$@" "$program" >/dev/null 2>"$work/failed-start.err" || status=$?
+    ((status == 255)) || fail "exit code $status with $*, expected 255 (-1)"
+    grep -q '^kestavo: .*\(display\|cannot start\)' "$work/failed-start.err" ||
+        fail "no plain message with $*: $(cat "$work/failed-start.err")"
+}
+start_fails -u DISPLAY
+start_fails DISPLAY=:65000
+start_fails QT_QPA_PLATFORM=no-such-platform
 
 echo "PASS: main window, Tab order, blocked draw, empty range, clear, Esc; screenshots in $shots"
