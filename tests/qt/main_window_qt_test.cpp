@@ -267,7 +267,7 @@ void MainWindowTest::drawWithBothRangesEmptyWarnsThenDrawsZero() {
     QCOMPARE(ReadText(kResultBox), std::string());
 
     Type(kFirstNumberBox, "5");
-    Type(kLastNumberBox, "5");
+    Type(kLastNumberBox, "５");  // full width
     QTest::mouseClick(Control(kDrawButton), Qt::LeftButton);
     QCOMPARE(answerer.seen().size(), 2U);
     QCOMPARE(ReadText(kResultBox), std::string("5"));
