@@ -22,8 +22,8 @@ namespace kestavo::qt {
 namespace {
 
 // The window manager reports the frame only after the window is mapped; it is looked for this
-// often, for at most this many times after showing, activation or a move, until the outer frame
-// has the described size and place.
+// often, for at most this many times after showing or activation, until the outer frame has the
+// described size and place.
 constexpr int kFrameCheckIntervalMs = 10;
 constexpr int kFrameChecks = 150;
 
@@ -150,9 +150,8 @@ void MainWindow::WatchFrame() {
 }
 
 bool MainWindow::event(QEvent* event) {
-    // A window manager that starts late frames the window late: it activates it then.
-    const QEvent::Type type = event->type();
-    if (!frame_settled_ && (type == QEvent::WindowActivate || type == QEvent::Move)) {
+    // A window manager that starts late frames the window late, and activates it then.
+    if (!frame_settled_ && event->type() == QEvent::WindowActivate) {
         WatchFrame();
     }
     return QWidget::event(event);

@@ -82,20 +82,21 @@ window=""
 find_main_window() { window=$(xdotool search --onlyvisible --name '^Kestavo$' | head -n 1); [[ -n "$window" ]]; }
 poll 30 find_main_window || fail "the main window did not appear"
 
-outer_rectangle() {
+# A window's outer rectangle with the window manager's frame: x y width height.
+frame_rectangle() {
     local info x y width height left right top bottom
-    info=$(xwininfo -id "$window") || return 1
+    info=$(xwininfo -id "$1") || return 1
     x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
     y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
     width=$(awk '/Width:/ {print $2}' <<<"$info")
     height=$(awk '/Height:/ {print $2}' <<<"$info")
-    read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS |
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS |
         sed -n 's/.*= //p' | tr -d ',') || return 1
     echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
 }
-outer_is_expected() { [[ "$(outer_rectangle)" == "$expected_outer" ]]; }
+outer_is_expected() { [[ "$(frame_rectangle "$window")" == "$expected_outer" ]]; }
 poll 10 outer_is_expected ||
-    fail "outer rectangle $(outer_rectangle || true), expected $expected_outer (x y width height)"
+    fail "outer rectangle $(frame_rectangle "$window" || true), expected $expected_outer (x y width height)"
 
 hints=$(xprop -id "$window" WM_NORMAL_HINTS | tr '\n' ' ')
 grep -q 'minimum size: \([0-9]*\) by \([0-9]*\).*maximum size: \1 by \2' <<<"$hints" ||
@@ -158,18 +159,10 @@ answer_box() {
 }
 
 screenshot() {
-    local name=$1 target=$2 info x y width height left right top bottom
-    info=$(xwininfo -id "$target")
-    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    width=$(awk '/Width:/ {print $2}' <<<"$info")
-    height=$(awk '/Height:/ {print $2}' <<<"$info")
-    read -r left right top bottom < <(xprop -id "$target" _NET_FRAME_EXTENTS |
-        sed -n 's/.*= //p' | tr -d ',')
+    local x y width height
+    read -r x y width height < <(frame_rectangle "$2")
     import -window root "$work/screen.png"
-    convert "$work/screen.png" \
-        -crop "$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))" \
-        +repage "$shots/$name"
+    convert "$work/screen.png" -crop "${width}x${height}+${x}+${y}" +repage "$shots/$1"
 }
 
 # --- start: the focus is in the result box and it is empty
