@@ -2,11 +2,12 @@
 # The built Linux program on its own Xvfb screen with openbox, driven by real input: a draw of the
 # blocked number, a draw from the keyboard after the blocked box is gone, a draw with both range
 # boxes empty, the clear button, and Esc to close with exit code 0. Saves screenshots.
-# Usage: qt_end_to_end.sh PROGRAM SCREENSHOT_DIR
+# Usage: qt_end_to_end.sh PROGRAM SCREENSHOT_DIR [ICON_FILE]
 set -euo pipefail
 
 program=$1
 shots=$2
+icon=${3:-}
 mkdir -p "$shots"
 work=$(mktemp -d)
 pids=()
@@ -103,6 +104,11 @@ grep -q 'minimum size: \([0-9]*\) by \([0-9]*\).*maximum size: \1 by \2' <<<"$hi
     fail "the window can be resized: $hints"
 if xprop -id "$window" _NET_WM_ALLOWED_ACTIONS | grep -q -e MAXIMIZE -e RESIZE; then
     fail "the window manager offers to maximise or resize the window"
+fi
+if [[ -n "$icon" && -f "$icon" ]]; then
+    icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort | tr '\n' ' ')
+    [[ "$icons" == "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) " ]] ||
+        fail "the window's icons are '$icons', expected 16, 32 and 48 pixels"
 fi
 
 # --- helpers on the focused control and the boxes
