@@ -344,6 +344,21 @@ void MainWindowTest::showMessageUsesTheDefaultTitle() {
     QCOMPARE(answerer.seen().front().text, QString());
 }
 
+void MainWindowTest::startupFailureOpensNothingAndShowsAnErrorBox() {
+    Window().close();
+    QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
+    QVERIFY(!platform::OpenMainWindow(WindowDescription{}));  // no controls to build
+    QVERIFY(qt::OpenedMainWindow() == nullptr);
+    QVERIFY(!platform::AnyWindowOpen());
+
+    const BoxAnswerer answerer;
+    platform::ShowStartupError("无法打开主窗口");
+    QCOMPARE(answerer.seen().size(), 1U);
+    QCOMPARE(answerer.seen().front().title, Name(MainWindowDescription().caption));
+    QCOMPARE(answerer.seen().front().text, QStringLiteral("无法打开主窗口"));
+    QCOMPARE(answerer.seen().front().buttons, 1);
+}
+
 }  // namespace kestavo
 
 QTEST_MAIN(kestavo::MainWindowTest)

@@ -20,6 +20,7 @@ private slots:
     void messageBoxButtonSets_data();
     void messageBoxButtonSets();
     void showMessageUsesTheDefaultTitle();
+    void startupFailureOpensNothingAndShowsAnErrorBox();
 };
 
 }  // namespace kestavo
