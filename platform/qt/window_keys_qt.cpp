@@ -1,6 +1,4 @@
 // The main window's key handling: Tab, Shift+Tab and Esc act on the window before any control.
-#include <QApplication>
-
 #include "app/keyboard.h"
 #include "platform/qt/main_window_qt.h"
 #include "platform/qt/text_qt.h"
