@@ -1,0 +1,82 @@
+// Tab, Shift+Tab and Esc for the main window, by the program's keyboard rules; the system's
+// dialog-box keyboard handling is not used, since it would click a focused button on Enter.
+#include "platform/win32/keyboard_win32.h"
+
+#include "app/keyboard.h"
+#include "platform/win32/main_window_win32.h"
+
+namespace kestavo::win32 {
+namespace {
+
+Key KeyOf(WPARAM virtual_key) {
+    switch (virtual_key) {
+        case VK_TAB:
+            return Key::Tab;
+        case VK_ESCAPE:
+            return Key::Escape;
+        case VK_RETURN:
+            return Key::Enter;
+        case VK_F1:
+            return Key::F1;
+        default:
+            return Key::Other;
+    }
+}
+
+// A control may claim a key for itself (a multi-line edit box claims Enter and Tab).
+bool ControlClaims(const MSG& message) {
+    const auto code = static_cast<UINT>(SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam,
+                                                     reinterpret_cast<LPARAM>(&message)));
+    if ((code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0) {
+        return true;
+    }
+    return message.wParam == VK_TAB && (code & DLGC_WANTTAB) != 0;
+}
+
+void MoveFocus(const WindowDescription& window, bool forward) {
+    const std::string_view next =
+        NextInTabOrder(window, IsControlVisible, ControlName(GetFocus()), forward);
+    HWND control = ControlWindow(next);
+    if (control == nullptr) {
+        return;
+    }
+    SetFocus(control);
+    // Like every dialog of the system: an edit box reached by Tab has its text selected.
+    if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+        SendMessageW(control, EM_SETSEL, 0, -1);
+    }
+}
+
+}  // namespace
+
+bool HandleWindowKey(const MSG& message) {
+    HWND main_window = MainWindow();
+    const WindowDescription* window = OpenWindowDescription();
+    if (message.message != WM_KEYDOWN || main_window == nullptr || window == nullptr) {
+        return false;
+    }
+    if (message.hwnd != main_window && IsChild(main_window, message.hwnd) == FALSE) {
+        return false;
+    }
+    const Key key = KeyOf(message.wParam);
+    if (key == Key::Other || ControlClaims(message)) {
+        return false;
+    }
+    switch (WindowKeyAction(*window, key, GetKeyState(VK_SHIFT) < 0)) {
+        case KeyAction::PassToControl:
+            return false;
+        case KeyAction::FocusNext:
+            MoveFocus(*window, true);
+            return true;
+        case KeyAction::FocusPrevious:
+            MoveFocus(*window, false);
+            return true;
+        case KeyAction::CloseWindow:
+            // The same request as the close box.
+            SendMessageW(main_window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
+    }
+    return false;
+}
+
+}  // namespace kestavo::win32

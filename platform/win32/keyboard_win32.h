@@ -1,0 +1,11 @@
+// The main window's own key handling, applied in the message loop before a control sees a key.
+#pragma once
+
+#include "platform/win32/win32.h"
+
+namespace kestavo::win32 {
+
+// True when the window took the key (Tab, Shift+Tab, Esc): the message goes no further.
+bool HandleWindowKey(const MSG& message);
+
+}  // namespace kestavo::win32

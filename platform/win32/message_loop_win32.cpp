@@ -1,0 +1,25 @@
+// The program's message loop: wide-character throughout, keys through the window's handling first.
+#include "app/platform.h"
+#include "platform/win32/keyboard_win32.h"
+
+namespace kestavo::platform {
+
+int RunMessageLoop() {
+    MSG message{};
+    for (;;) {
+        const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+        if (result == 0) {
+            return static_cast<int>(message.wParam);
+        }
+        if (result == -1) {
+            return -1;  // the queue itself failed; nothing more can reach the window
+        }
+        if (win32::HandleWindowKey(message)) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+}  // namespace kestavo::platform

@@ -1,0 +1,110 @@
+// The Win32 front end in process, on a real window system: opening the window from a description
+// (and failing cleanly), texts across the UTF-8/UTF-16 boundary, hiding controls, and the quit
+// message once the window is gone. Prints one line per check; the exit code counts failures.
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/platform.h"
+#include "app/window_description.h"
+#include "commands/controls.h"
+#include "platform/win32/main_window_win32.h"
+
+namespace {
+
+using namespace kestavo;
+
+int failures = 0;
+
+void Check(bool passed, const std::string& what) {
+    std::printf("%s: %s\n", passed ? "ok" : "FAIL", what.c_str());
+    if (!passed) {
+        ++failures;
+    }
+}
+
+std::wstring WindowText(HWND window) {
+    std::array<wchar_t, 256> text{};
+    GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    return text.data();
+}
+
+bool QuitPosted() {
+    MSG message{};
+    return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+// A row that no native control stands for makes the opening fail half-way.
+void OpeningFailsCleanly() {
+    static constexpr std::array<ControlDescription, 2> kRows{{
+        {ControlKind::EditBox, "框", {8, 8, 64, 24}, "", true, true, true, 0, BoundCommand::None},
+        {ControlKind::Window, "窗", {8, 40, 64, 24}, "", true, true, false, 0, BoundCommand::None},
+    }};
+    const WindowDescription broken{"Broken", {0, 0, 300, 200}, true, false, false, true, false,
+                                   kRows};
+    Check(!platform::OpenMainWindow(broken), "a window that cannot be built is not opened");
+    Check(!platform::AnyWindowOpen(), "and no window of it is left");
+    Check(FindWindowW(nullptr, L"Broken") == nullptr, "and nothing of it is on the screen");
+    Check(!QuitPosted(), "and no quit message would close the start-up error box at once");
+}
+
+void TextsCrossTheBoundary() {
+    const std::array<std::string_view, 8> texts = {
+        "", "42", "-2147483648", "学号范围（首）", "１２３", "　７", "𠀀 beyond 16 bits", "a\tb c"};
+    for (const std::string_view text : texts) {
+        WriteText(kResultBox, text);
+        Check(ReadText(kResultBox) == text, "written and read back: \"" + std::string(text) + "\"");
+    }
+    // Each direction on its own: a mistake made both ways would pass the round trip.
+    WriteText(kResultBox, "点击抽选");
+    Check(WindowText(win32::ControlWindow(kResultBox)) == L"点击抽选", "UTF-8 reaches the box");
+    SetWindowTextW(win32::ControlWindow(kResultBox), L"清空学号");
+    Check(ReadText(kResultBox) == "清空学号", "UTF-16 comes back as UTF-8");
+    WriteText(kResultBox, "");
+    Check(GetWindowTextLengthW(win32::ControlWindow(kResultBox)) == 0, "the empty text empties");
+    Check(WindowText(win32::ControlWindow("标签1")) == L"点学号：", "labels show their texts");
+    Check(ReadText("no such control").empty(), "an unknown control reads as empty");
+}
+
+void HiddenControlsKeepTheirText() {
+    HWND box = win32::ControlWindow(kBlockedNumberBox);
+    WriteText(kBlockedNumberBox, "５");
+    SetVisible(kBlockedNumberBox, 0);
+    SetVisible(kBlockedNumberLabel, 0);
+    Check(IsWindowVisible(box) == FALSE, "SetVisible 0 hides the box");
+    Check(IsWindowVisible(win32::ControlWindow(kBlockedNumberLabel)) == FALSE,
+          "SetVisible 0 hides the label");
+    Check(!win32::IsControlVisible(kBlockedNumberBox), "the hidden box leaves the Tab order");
+    Check(ReadText(kBlockedNumberBox) == "５", "a hidden box keeps its text");
+    WriteText(kBlockedNumberBox, "6");
+    Check(ReadText(kBlockedNumberBox) == "6", "a hidden box can still be written");
+    SetVisible(kBlockedNumberBox, -7);
+    Check(IsWindowVisible(box) != FALSE, "any value but 0 shows it again");
+}
+
+void ClosingEndsTheLoop() {
+    DestroyWindow(win32::MainWindow());
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&message);
+    }
+    Check(message.message == WM_QUIT && message.wParam == 0, "the last window gone posts quit 0");
+    Check(!platform::AnyWindowOpen(), "no window is open afterwards");
+    Check(ReadText(kResultBox).empty(), "controls of a closed window read as empty");
+}
+
+}  // namespace
+
+int wmain() {
+    OpeningFailsCleanly();
+    const bool opened = platform::OpenMainWindow(MainWindowDescription());
+    Check(opened, "the main window opens from its description");
+    if (opened) {
+        TextsCrossTheBoundary();
+        HiddenControlsKeepTheirText();
+        ClosingEndsTheLoop();
+    }
+    std::printf("%d check(s) failed\n", failures);
+    return failures;
+}
