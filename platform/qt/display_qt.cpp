@@ -1,0 +1,46 @@
+// Checks the X display before Qt connects to it, so that a missing one is reported plainly.
+#include "platform/qt/display_qt.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace kestavo::qt {
+namespace {
+
+std::string_view Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+bool CanConnect(const std::string& display) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return connected;
+}
+
+}  // namespace
+
+std::string DisplayProblem() {
+    // Another platform chosen on purpose (offscreen, wayland, vnc) is left to Qt to bring up.
+    const std::string_view platform = Environment("QT_QPA_PLATFORM");
+    if (!platform.empty() && !platform.starts_with("xcb")) {
+        return {};
+    }
+    const std::string display(Environment("DISPLAY"));
+    if (display.empty()) {
+        if (platform.empty() && !Environment("WAYLAND_DISPLAY").empty()) {
+            return {};  // a Wayland session without X: Qt tries Wayland first
+        }
+        return "no display to show the window on (DISPLAY is not set); start Kestavo from a "
+               "desktop session";
+    }
+    if (!CanConnect(display)) {
+        return "cannot open the display \"" + display + "\"; start Kestavo from a desktop session";
+    }
+    return {};
+}
+
+}  // namespace kestavo::qt

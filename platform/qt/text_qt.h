@@ -1,0 +1,16 @@
+// The program's texts are UTF-8; Qt's are QString. These convert at the boundary.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace kestavo::qt {
+
+inline QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline std::string ToUtf8(const QString& text) { return text.toStdString(); }
+
+}  // namespace kestavo::qt

@@ -1,0 +1,364 @@
+// The Qt main window in process on the offscreen platform: built from the window description,
+// driven by real key and mouse events, its message boxes answered by the test.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "app/platform.h"
+#include "app/window_description.h"
+#include "commands/commands.h"
+#include "commands/controls.h"
+#include "platform/qt/main_window_qt.h"
+#include "platform/qt/text_qt.h"
+#include "services/message_box.h"
+#include "tests/qt/main_window_qt_test.h"
+
+namespace kestavo {
+namespace {
+
+constexpr std::string_view kDrawButton = "按钮1";
+constexpr std::string_view kClearButton = "按钮2";
+
+QString Name(std::string_view name) { return qt::ToQString(name); }
+
+QString FocusName() {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr ? focused->objectName() : QString();
+}
+
+QPoint CentreOf(const QWidget& widget) { return widget.geometry().center(); }
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QList<QAbstractButton*>::size_type buttons = 0;
+    Qt::WindowModality modality = Qt::NonModal;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Answers each message box as it opens, clicking `answer` (or pressing Esc for NoButton), and
+// records what the box showed. `while_open` runs before the answer, with the box still open.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok,
+                         std::function<void()> while_open = {})
+        : answer_(answer), while_open_(std::move(while_open)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        timer_.start(5);
+    }
+
+    [[nodiscard]] const std::vector<SeenBox>& seen() const { return seen_; }
+
+private:
+    void Answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        seen_.push_back({box->windowTitle(), box->text(), box->buttons().size(),
+                         box->windowModality(), box->textFormat()});
+        if (while_open_) {
+            while_open_();
+        }
+        if (answer_ == QMessageBox::NoButton) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(box->button(answer_), Qt::LeftButton);
+        }
+    }
+
+    QTimer timer_;
+    QMessageBox::StandardButton answer_;
+    std::function<void()> while_open_;
+    std::vector<SeenBox> seen_;
+};
+
+qt::MainWindow& Window() { return *qt::OpenedMainWindow(); }
+
+template <typename Widget = QWidget>
+Widget* Control(std::string_view name) {
+    return qobject_cast<Widget*>(Window().Control(name));
+}
+
+void Type(std::string_view box, const QString& text) {
+    QTest::mouseClick(Control(box), Qt::LeftButton);
+    for (const QChar character : text) {
+        // keyClicks takes Latin-1 only; wider characters arrive as a key with their text.
+        QTest::sendKeyEvent(QTest::Click, Control(box), Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+    }
+}
+
+// The controls that a run of Tab (or Shift+Tab) presses visits, from the current focus.
+QStringList Visit(int presses, bool forward) {
+    QStringList visited;
+    for (int press = 0; press < presses; ++press) {
+        if (forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        visited << FocusName();
+    }
+    return visited;
+}
+
+}  // namespace
+
+void MainWindowTest::init() {
+    QVERIFY(platform::OpenMainWindow(MainWindowDescription()));
+    QVERIFY(qt::OpenedMainWindow() != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(qt::OpenedMainWindow()));
+}
+
+void MainWindowTest::cleanup() {
+    if (qt::OpenedMainWindow() != nullptr) {
+        qt::OpenedMainWindow()->close();
+    }
+    QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
+    QVERIFY(!platform::AnyWindowOpen());
+}
+
+void MainWindowTest::windowAndControlsComeFromTheDescription() {
+    const WindowDescription& description = MainWindowDescription();
+    QCOMPARE(Window().windowTitle(), Name(description.caption));
+    QVERIFY(!Window().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(Window().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QCOMPARE(Window().minimumSize(), Window().maximumSize());
+    // Once the frame is known (offscreen draws a thin one), the outer size is the described
+    // one, centred on the whole screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const PixelRect& outer = description.stored_rect;
+    const ScreenPoint centred =
+        CentredPosition(screen.width(), screen.height(), outer.width, outer.height);
+    QTRY_COMPARE(Window().frameGeometry(), QRect(centred.x, centred.y, outer.width, outer.height));
+    QVERIFY(Window().geometry().width() < outer.width);
+    QCOMPARE(Window().devicePixelRatio(), 1.0);
+
+    QCOMPARE(Window().findChildren<QWidget*>().size(), description.controls.size());
+    for (const ControlDescription& row : description.controls) {
+        const QByteArray where = QByteArray(row.name.data(), qsizetype(row.name.size()));
+        QWidget* widget = Control(row.name);
+        QVERIFY2(widget != nullptr, where);
+        QCOMPARE(widget->geometry(),
+                 QRect(row.rect.left, row.rect.top, row.rect.width, row.rect.height));
+        QCOMPARE(widget->isVisible(), row.visible);
+        QCOMPARE(widget->isEnabled(), row.enabled);
+        QCOMPARE(widget->focusPolicy() != Qt::NoFocus, row.takes_focus);
+        QCOMPARE(widget->font(), QApplication::font());
+        QCOMPARE(ReadText(row.name), std::string(row.text));
+        if (row.kind == ControlKind::EditBox) {
+            const auto* edit = Control<QLineEdit>(row.name);
+            QVERIFY2(edit != nullptr, where);
+            QVERIFY(edit->maxLength() > 32767);
+            QCOMPARE(edit->cursorPosition(), 0);
+        } else if (row.kind == ControlKind::Label) {
+            const auto* label = Control<QLabel>(row.name);
+            QVERIFY2(label != nullptr, where);
+            QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+            QVERIFY(!label->wordWrap());
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        } else {
+            const auto* button = Control<QPushButton>(row.name);
+            QVERIFY2(button != nullptr, where);
+            QVERIFY(!button->autoDefault());
+            QVERIFY(!button->isDefault());
+        }
+    }
+}
+
+void MainWindowTest::tabOrderSkipsTheHiddenBlockedNumberBox() {
+    const QString result = Name(kResultBox);
+    const QString blocked = Name(kBlockedNumberBox);
+    const QString first = Name(kFirstNumberBox);
+    const QString last = Name(kLastNumberBox);
+    const QString draw = Name(kDrawButton);
+    const QString clear = Name(kClearButton);
+
+    QCOMPARE(FocusName(), result);
+    QCOMPARE(Visit(6, true), QStringList({draw, blocked, first, last, clear, result}));
+    QCOMPARE(Visit(6, false), QStringList({clear, last, first, blocked, draw, result}));
+
+    SetVisible(kBlockedNumberBox, 0);
+    SetVisible(kBlockedNumberLabel, 0);
+    QCOMPARE(Visit(5, true), QStringList({draw, first, last, clear, result}));
+    QCOMPARE(Visit(5, false), QStringList({clear, last, first, draw, result}));
+}
+
+void MainWindowTest::enterDoesNothingSpaceClicksEscCloses() {
+    auto* draw = Control<QPushButton>(kDrawButton);
+    auto* clear = Control<QPushButton>(kClearButton);
+    const QSignalSpy draw_clicks(draw, &QPushButton::clicked);
+    const QSignalSpy clear_clicks(clear, &QPushButton::clicked);
+    const BoxAnswerer answerer;
+
+    draw->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(draw, Qt::Key_Return);
+    QTest::keyClick(draw, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(draw, Qt::Key_F1);
+    QCOMPARE(draw_clicks.count(), 0);
+    QCOMPARE(FocusName(), Name(kDrawButton));
+    QVERIFY(answerer.seen().empty());
+
+    WriteText(kResultBox, "123");
+    clear->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(clear, Qt::Key_Space);
+    QCOMPARE(clear_clicks.count(), 1);
+    QCOMPARE(ReadText(kResultBox), std::string());
+
+    QTest::mouseClick(Control(kLastNumberBox), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(FocusName(), Name(kLastNumberBox));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
+    QVERIFY(!platform::AnyWindowOpen());
+}
+
+void MainWindowTest::drawOfTheBlockedNumberIsRejected() {
+    Type(kBlockedNumberBox, "7");
+    Type(kFirstNumberBox, "7");
+    Type(kLastNumberBox, "7");
+    QWindow* main_window = Window().windowHandle();
+    const QPoint first_box = CentreOf(*Control(kFirstNumberBox));
+    // While the box is open, a click and a key aimed at the main window must not arrive.
+    const BoxAnswerer answerer(QMessageBox::Ok, [main_window, first_box] {
+        QTest::mouseClick(main_window, Qt::LeftButton, {}, first_box);
+        QTest::keyClick(main_window, Qt::Key_9);
+    });
+    QTest::mouseClick(Control(kDrawButton), Qt::LeftButton);
+
+    QCOMPARE(answerer.seen().size(), 1U);
+    const SeenBox& box = answerer.seen().front();
+    QCOMPARE(box.title, Name(kDefaultMessageTitle));
+    QCOMPARE(box.text, Name(kDrawAgainMessage));
+    QCOMPARE(box.buttons, 1);
+    QCOMPARE(box.modality, Qt::ApplicationModal);
+    QCOMPARE(box.format, Qt::PlainText);
+    QCOMPARE(ReadText(kResultBox), std::string());
+    QCOMPARE(ReadText(kFirstNumberBox), std::string("7"));
+    QVERIFY(Control(kBlockedNumberBox)->isHidden());
+    QVERIFY(Control(kBlockedNumberLabel)->isHidden());
+    QCOMPARE(ReadText(kBlockedNumberBox), std::string("7"));
+    // Activated again, the window gives the focus back to the control that had it.
+    Window().activateWindow();
+    QTRY_COMPARE(FocusName(), Name(kDrawButton));
+
+    // The hidden box still counts at the next draw, started from the keyboard this time.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(answerer.seen().size(), 2U);
+    QCOMPARE(answerer.seen().back().text, Name(kDrawAgainMessage));
+}
+
+void MainWindowTest::drawWithBothRangesEmptyWarnsThenDrawsZero() {
+    const BoxAnswerer answerer;
+    QTest::mouseClick(Control(kDrawButton), Qt::LeftButton);
+    // Both empty reads as 0..0; the empty blocked number is 0 as well, so 0 is rejected.
+    QCOMPARE(answerer.seen().size(), 2U);
+    QCOMPARE(answerer.seen()[0].text, Name(kBothBoundsEmptyMessage));
+    QCOMPARE(answerer.seen()[1].text, Name(kDrawAgainMessage));
+    QCOMPARE(ReadText(kResultBox), std::string());
+
+    Type(kFirstNumberBox, "5");
+    Type(kLastNumberBox, "５");  // full width
+    QTest::mouseClick(Control(kDrawButton), Qt::LeftButton);
+    QCOMPARE(answerer.seen().size(), 2U);
+    QCOMPARE(ReadText(kResultBox), std::string("5"));
+
+    QTest::mouseClick(Control(kClearButton), Qt::LeftButton);
+    QCOMPARE(ReadText(kResultBox), std::string());
+    QVERIFY(Control(kBlockedNumberBox)->isHidden());  // clearing never shows it again
+}
+
+void MainWindowTest::controlOperationsKeepHiddenContent() {
+    WriteText(kBlockedNumberBox, "3.00000001");
+    SetVisible(kBlockedNumberBox, 0);
+    QCOMPARE(ReadText(kBlockedNumberBox), std::string("3.00000001"));
+    WriteText(kBlockedNumberBox, "学号 42");
+    QCOMPARE(ReadText(kBlockedNumberBox), std::string("学号 42"));
+    SetVisible(kBlockedNumberBox, -1);
+    QVERIFY(!Control(kBlockedNumberBox)->isHidden());
+    Type(kBlockedNumberBox, "－５．０");  // typed full-width forms read back as UTF-8
+    QCOMPARE(ReadText(kBlockedNumberBox), std::string("学号 42－５．０"));
+    WriteText(kBlockedNumberBox, "");
+    QCOMPARE(ReadText(kBlockedNumberBox), std::string());
+
+    const std::string long_text(40000, '9');  // beyond Qt's usual 32767
+    WriteText(kResultBox, long_text);
+    QCOMPARE(ReadText(kResultBox), long_text);
+
+    Window().close();
+    QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
+    WriteText(kResultBox, "1");  // nothing left to change
+    QCOMPARE(ReadText(kResultBox), std::string());
+}
+
+void MainWindowTest::messageBoxButtonSets_data() {
+    QTest::addColumn<quint32>("style");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QMessageBox::StandardButton>("click");
+    QTest::addColumn<int>("answer");
+    using Box = QMessageBox;
+    QTest::newRow("ok") << 0x0U << 1 << Box::Ok << int(SystemAnswer::Ok);
+    QTest::newRow("ok by Esc") << 0x0U << 1 << Box::NoButton << int(SystemAnswer::Ok);
+    QTest::newRow("system modal ok") << 0x1000U << 1 << Box::Ok << int(SystemAnswer::Ok);
+    QTest::newRow("ok cancel: cancel") << 0x1U << 2 << Box::Cancel << int(SystemAnswer::Cancel);
+    QTest::newRow("ok cancel by Esc") << 0x1U << 2 << Box::NoButton << int(SystemAnswer::Cancel);
+    QTest::newRow("abort") << 0x2U << 3 << Box::Abort << int(SystemAnswer::Abort);
+    QTest::newRow("retry") << 0x2U << 3 << Box::Retry << int(SystemAnswer::Retry);
+    QTest::newRow("ignore") << 0x2U << 3 << Box::Ignore << int(SystemAnswer::Ignore);
+    QTest::newRow("yes no cancel: yes") << 0x3U << 3 << Box::Yes << int(SystemAnswer::Yes);
+    QTest::newRow("yes no cancel: no") << 0x3U << 3 << Box::No << int(SystemAnswer::No);
+    QTest::newRow("yes no: no") << 0x4U << 2 << Box::No << int(SystemAnswer::No);
+    QTest::newRow("retry cancel: retry") << 0x5U << 2 << Box::Retry << int(SystemAnswer::Retry);
+    QTest::newRow("unknown set shows ok") << 0x6U << 1 << Box::Ok << int(SystemAnswer::Ok);
+}
+
+void MainWindowTest::messageBoxButtonSets() {
+    QFETCH(quint32, style);
+    QFETCH(int, buttons);
+    QFETCH(QMessageBox::StandardButton, click);
+    QFETCH(int, answer);
+    const BoxAnswerer answerer(click);
+    const int result = ShowSystemMessageBox(nullptr, "<b>首尾值为空</b>", "标题", style);
+    QCOMPARE(result, answer);
+    QCOMPARE(answerer.seen().size(), 1U);
+    QCOMPARE(answerer.seen().front().buttons, buttons);
+    QCOMPARE(answerer.seen().front().title, QStringLiteral("标题"));
+    QCOMPARE(answerer.seen().front().text, QStringLiteral("<b>首尾值为空</b>"));
+    QCOMPARE(answerer.seen().front().modality, Qt::ApplicationModal);
+}
+
+void MainWindowTest::showMessageUsesTheDefaultTitle() {
+    const BoxAnswerer answerer(QMessageBox::NoButton);
+    QCOMPARE(ShowMessage(""), ButtonCode::Ok);
+    QCOMPARE(answerer.seen().size(), 1U);
+    QCOMPARE(answerer.seen().front().title, Name(kDefaultMessageTitle));
+    QCOMPARE(answerer.seen().front().text, QString());
+}
+
+void MainWindowTest::startupFailureOpensNothingAndShowsAnErrorBox() {
+    Window().close();
+    QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
+    QVERIFY(!platform::OpenMainWindow(WindowDescription{}));  // no controls to build
+    QVERIFY(qt::OpenedMainWindow() == nullptr);
+    QVERIFY(!platform::AnyWindowOpen());
+
+    const BoxAnswerer answerer;
+    platform::ShowStartupError("无法打开主窗口");
+    QCOMPARE(answerer.seen().size(), 1U);
+    QCOMPARE(answerer.seen().front().title, Name(MainWindowDescription().caption));
+    QCOMPARE(answerer.seen().front().text, QStringLiteral("无法打开主窗口"));
+    QCOMPARE(answerer.seen().front().buttons, 1);
+}
+
+}  // namespace kestavo
+
+QTEST_MAIN(kestavo::MainWindowTest)
