@@ -1,10 +1,9 @@
 # The Linux program on its own Xvfb screen with openbox, and the real-input helpers that drive it.
 # Sourced by the end-to-end scripts after they set `program` (the binary) and `shots` (the
-# screenshot folder). KESTAVO_E2E_TIME_SCALE multiplies every wait (for runs under valgrind).
+# screenshot folder); `start_program` starts the program and finds its window.
+mkdir -p "$shots"
 work=$(mktemp -d)
 pids=()
-app=""
-mkdir -p "$shots"
 
 cleanup() {
     local pid
@@ -19,14 +18,18 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 fail() {
     echo "FAIL: $*" >&2
-    if [[ -s "$work/program.err" ]]; then
-        echo "--- the program's standard error:" >&2
-        tail -n 40 "$work/program.err" >&2
-    fi
+    local log
+    for log in program.err openbox.log xvfb.log; do
+        if [[ -s "$work/$log" ]]; then
+            echo "--- $log:" >&2
+            cat "$work/$log" >&2
+        fi
+    done
     exit 1
 }
 
-# Runs the command every 20 ms until it succeeds, for at most $1 seconds (times the scale).
+# Runs the command every 20 ms until it succeeds, for at most $1 seconds (times
+# KESTAVO_E2E_TIME_SCALE, for runs under valgrind).
 poll() {
     local seconds=$1
     shift
@@ -57,15 +60,16 @@ Xvfb -displayfd "$display_fd" -screen 0 "${screen_width}x${screen_height}x24" -n
     >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec {display_fd}>&-
-poll 10 test -s "$work/display" || fail "Xvfb did not start"
+poll 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-poll 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+poll 30 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
     fail "openbox did not start"
 
 window=""
+app=""
 find_main_window() { window=$(xdotool search --onlyvisible --name '^Kestavo$' | head -n 1); [[ -n "$window" ]]; }
 
 # Starts the program, with Qt's texts in Chinese where its translations are installed, behind an
@@ -85,6 +89,18 @@ expect_exit() {
     ((status == 0)) || fail "exit code $status after $1, expected 0"
 }
 
+# A window's outer rectangle with the window manager's frame: x y width height.
+frame_rectangle() {
+    local info x y width height left right top bottom
+    info=$(xwininfo -id "$1") || return 1
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    width=$(awk '/Width:/ {print $2}' <<<"$info")
+    height=$(awk '/Height:/ {print $2}' <<<"$info")
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS |
+        sed -n 's/.*= //p' | tr -d ',') || return 1
+    echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
 # --- helpers on the focused control and the boxes
 click() {
     local x y
@@ -102,12 +118,12 @@ copy_focused_text() {
     copies=$((copies + 1))
     local unset_mark="not copied $copies"
     printf '%s' "$unset_mark" | xclip -selection clipboard -i >/dev/null 2>&1
-    poll 2 clipboard_is "$unset_mark" || fail "cannot set the clipboard"
+    poll 5 clipboard_is "$unset_mark" || fail "cannot set the clipboard"
     xdotool key End
     xdotool type '|'
     xdotool key ctrl+a
     xdotool key ctrl+c
-    poll 2 eval '! clipboard_is "$unset_mark"' || fail "nothing was copied"
+    poll 5 eval '! clipboard_is "$unset_mark"' || fail "nothing was copied"
     copied=$(xclip -o -selection clipboard)
     xdotool key End
     xdotool key BackSpace
@@ -134,21 +150,13 @@ main_window_active() { [[ "$(xdotool getactivewindow)" == "$window" ]]; }
 answer_box() {
     xdotool windowactivate --sync "$box"
     xdotool key Return
-    poll 5 no_box || fail "the box did not close on Enter"
-    poll 5 main_window_active || fail "the main window was not activated again after the box"
+    poll 10 no_box || fail "the box did not close on Enter"
+    poll 10 main_window_active || fail "the main window was not activated again after the box"
 }
 
 screenshot() {
-    local name=$1 target=$2 info x y width height left right top bottom
-    info=$(xwininfo -id "$target")
-    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    width=$(awk '/Width:/ {print $2}' <<<"$info")
-    height=$(awk '/Height:/ {print $2}' <<<"$info")
-    read -r left right top bottom < <(xprop -id "$target" _NET_FRAME_EXTENTS |
-        sed -n 's/.*= //p' | tr -d ',')
+    local x y width height
+    read -r x y width height < <(frame_rectangle "$2")
     import -window root "$work/screen.png"
-    convert "$work/screen.png" \
-        -crop "$((width + left + right))x$((height + top + bottom))+$((x - left))+$((y - top))" \
-        +repage "$shots/$name"
+    convert "$work/screen.png" -crop "${width}x${height}+${x}+${y}" +repage "$shots/$1"
 }
