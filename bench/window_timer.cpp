@@ -55,7 +55,8 @@ double MillisecondsSince(Clock::time_point start) {
 // Waits for the next X event for at most the given time; false when none came.
 bool NextEvent(Display* display, XEvent& event, Clock::time_point deadline) {
     while (XPending(display) == 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             return false;
         }
@@ -113,7 +114,8 @@ int main(int argc, char* argv[]) {
         close.xclient.window = window;
         close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
         close.xclient.format = 32;
-        close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
         close.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, window, False, NoEventMask, &close);
         XFlush(display);
