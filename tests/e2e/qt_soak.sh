@@ -26,6 +26,7 @@ while (($# > 0)); do
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
 done
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/qt_harness.sh"
 
 alive() { kill -0 "$app" 2>/dev/null || fail "the program ended (crashed?) after $done_draws draws"; }

@@ -44,6 +44,7 @@ export DISPLAY=":$(head -1 "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/wine_env.sh"
 start=$SECONDS
 wine_env "$work/prefix" || exit 1

@@ -21,6 +21,7 @@ while (($# > 0)); do
     esac
 done
 
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/harness.sh"
 
 # A failure here ends the run: what follows would only repeat it.
