@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb of the Linux program with CPack and checks what it holds: the program, its
-# desktop entry, the icon at the hicolor sizes, the Debian documents, the dependencies; then
-# lintian.
+# desktop entry, the icon at the hicolor sizes, the Debian documents, the dependencies, the
+# hardening of the stripped program; then lintian.
 # Usage: check_deb.sh BUILD_DIR
 set -uo pipefail
 
@@ -54,6 +54,8 @@ grep -qx 'Name=Kestavo' "$desktop" && grep -q '^Name\[zh_CN\]=' "$desktop" &&
 file "$work/root/usr/bin/kestavo" | grep -q 'stripped' || fail "the program is not stripped"
 file "$work/root/usr/bin/kestavo" | grep -q 'not stripped' && fail "the program is not stripped"
 pass "contents, icons and desktop entry"
+bash "$(dirname "$0")/check_elf_hardening.sh" "$work/root/usr/bin/kestavo" >"$work/hardening" ||
+    { cat "$work/hardening"; fail "the packaged program lost its hardening"; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
