@@ -49,6 +49,18 @@ set_range() {
     type_into first "$1"
     type_into last "$2"
 }
+# Polls the result box, bounded, until its text matches the pattern: a click is handled a little
+# after xdotool sends it. Leaves the text in $value.
+value=""
+wait_result() {
+    for _ in $(seq 60); do
+        # shellcheck disable=SC2086
+        value=$(drv text "$title" ${at[result]})
+        [[ $value =~ $1 ]] && return 0
+        sleep 0.25
+    done
+    return 1
+}
 
 done_draws=0
 normal=0
@@ -100,9 +112,8 @@ PYTHON
     done
     started=$SECONDS
     press draw
-    # shellcheck disable=SC2086
-    value=$(drv wait-text "$title" ${at[result]} filled "$wait_ms")
-    [[ $value =~ ^[0-9]+$ ]] || stop "after the draw from 1 MiB texts the result box holds '${value:0:40}…'"
+    # The result box holds the pasted text until the draw replaces it with a number.
+    wait_result '^[0-9]+$' || stop "after the draw from 1 MiB texts the result box holds '${value:0:40}…'"
     drv wait-gone "$box_title" 0 >/dev/null || stop "a box opened for a blocked number of 3.5"
     echo "bad input: a draw gave $value; answered in $((SECONDS - started)) s"
     alive
@@ -113,14 +124,12 @@ fi
 $bad_input || type_into blocked 5
 
 draw_normal() {
-    local count=$1 value
+    local count=$1
     set_range 1 4
     press draw --repeat "$count" --delay 5
     done_draws=$((done_draws + count))
     normal=$((normal + count))
-    # shellcheck disable=SC2086
-    value=$(drv text "$title" ${at[result]})
-    [[ $value =~ ^[1-4]$ ]] || stop "draw $done_draws of 1..4 shows '$value'"
+    wait_result '^[1-4]$' || stop "draw $done_draws of 1..4 shows '$value'"
 }
 answer() {
     drv wait-message "$box_title" "$1" "$wait_ms" >/dev/null || stop "no box \"$1\" at draw $done_draws"
@@ -130,16 +139,14 @@ answer() {
     drv wait-gone "$box_title" "$wait_ms" >/dev/null || stop "the box \"$1\" did not close"
 }
 draw_with_box() {
-    local first=$1 last=$2 count=$3 expected=$4 message=$5 i value
+    local first=$1 last=$2 count=$3 expected=$4 message=$5 i
     set_range "$first" "$last"
     for ((i = 0; i < count; i++)); do
         press draw
         done_draws=$((done_draws + 1))
         answer "$message"
     done
-    # shellcheck disable=SC2086
-    value=$(drv text "$title" ${at[result]})
-    [[ $value == "$expected" ]] || stop "after \"$message\" the result box holds '$value', not '$expected'"
+    wait_result "^$expected\$" || stop "after \"$message\" the result box holds '$value', not '$expected'"
 }
 
 started=$SECONDS
