@@ -6,7 +6,6 @@ set(CPACK_PACKAGE_VENDOR "Kestavo")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "classroom roll call: draws a random student number")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -15,6 +14,8 @@ set(KESTAVO_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 if(KESTAVO_FRONTEND STREQUAL "qt")
     include(GNUInstallDirs)
     set(CPACK_GENERATOR DEB)
+    # The Windows program is linked stripped; stripping it again would only restamp it.
+    set(CPACK_STRIP_FILES ON)
 
     install(FILES ${KESTAVO_PACKAGING_DIR}/linux/kestavo.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
