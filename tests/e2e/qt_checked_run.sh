@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Full scripted runs of the Linux program under valgrind's memcheck or under strace: draws of
-# every kind with every box answered, and long texts pasted into every edit box (16 KiB under
-# memcheck, where Qt's layout of 1 MiB takes minutes; 1 MiB under strace); then the check of what
-# the tool saw.
+# every kind with every box answered, and long texts pasted into every edit box (16 KiB: under
+# either tool Qt's layout and the clipboard transfer of 1 MiB take minutes; the 1 MiB paste has a
+# run of its own); then the check of what the tool saw.
 # Usage: qt_checked_run.sh memcheck|strace PROGRAM SCREENSHOT_DIR OUT_DIR
 set -euo pipefail
 
@@ -29,7 +29,7 @@ case $tool in
         python3 "$here/check_valgrind.py" "$program" "$out"/memcheck-*.xml
         ;;
     strace)
-        runs=("--draws 50" "--draws 25 --bad-input")
+        runs=("--draws 50" "--draws 25 --bad-input 16384")
         for i in "${!runs[@]}"; do
             # shellcheck disable=SC2086
             KESTAVO_E2E_TIME_SCALE=4 "$here/qt_soak.sh" "$program" "$shots" ${runs[$i]} \

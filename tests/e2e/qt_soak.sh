@@ -69,7 +69,9 @@ for name, text in texts.items():
 PYTHON
     # Each paste is copied straight back: once Qt owns the clipboard it has taken the paste, and
     # the copy shows what the box holds.
-    qt_owns_clipboard() { xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q '^text/plain'; }
+    qt_owns_clipboard() {
+        timeout 10 xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q '^text/plain'
+    }
     for name in result blocked first last; do
         xclip -selection clipboard -i "$work/$name.txt" 2>/dev/null
         poll 5 eval '! qt_owns_clipboard' || fail "cannot put the text on the clipboard"
