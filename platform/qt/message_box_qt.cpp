@@ -2,8 +2,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 
 #include "platform/qt/text_qt.h"
@@ -75,23 +77,43 @@ QWidget* OwnerWidget(OwnerWindow owner) {
     return nullptr;
 }
 
+// One box for every message without an owner, made on first use and kept until the application
+// quits: the toolkit keeps about 2 KiB for every native window shown, which a fresh box per message
+// would add up over thousands of draws.
+QMessageBox& UnownedBox() {
+    static QPointer<QMessageBox> box;
+    if (box.isNull()) {
+        box = new QMessageBox();
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, box.data(), [] { delete box; });
+    }
+    return *box;
+}
+
 }  // namespace
 
 int ShowSystemMessageBox(OwnerWindow owner, std::string_view message, std::string_view title,
                          std::uint32_t style) {
-    QMessageBox box(IconOf(style), qt::ToQString(title), qt::ToQString(message),
-                    QMessageBox::NoButton, OwnerWidget(owner));
+    QWidget* const owner_widget = OwnerWidget(owner);
+    std::unique_ptr<QMessageBox> owned_box;
+    if (owner_widget != nullptr) {
+        owned_box = std::make_unique<QMessageBox>(owner_widget);
+    }
+    QMessageBox& box = owned_box ? *owned_box : UnownedBox();
+    box.setIcon(IconOf(style));
+    box.setWindowTitle(qt::ToQString(title));
+    box.setText(qt::ToQString(message));
     box.setTextFormat(Qt::PlainText);
     // Task-modal and system-modal alike: no other window of the program takes input meanwhile.
     box.setWindowModality(Qt::ApplicationModal);
     const std::span<const ButtonAnswer> buttons = ButtonSet(style);
+    QMessageBox::StandardButtons standard_buttons;
     for (const ButtonAnswer& entry : buttons) {
-        box.addButton(entry.button);
+        standard_buttons |= entry.button;
     }
+    box.setStandardButtons(standard_buttons);
     const auto default_index = static_cast<std::size_t>((style & 0xF00U) >> 8U);
-    if (default_index < buttons.size()) {
-        box.setDefaultButton(buttons[default_index].button);
-    }
+    box.setDefaultButton(default_index < buttons.size() ? buttons[default_index].button
+                                                        : QMessageBox::NoButton);
     box.exec();
     const QMessageBox::StandardButton clicked = box.standardButton(box.clickedButton());
     for (const ButtonAnswer& entry : buttons) {
