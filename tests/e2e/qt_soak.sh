@@ -28,6 +28,8 @@ while (($# > 0)); do
 done
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/qt_harness.sh"
+# shellcheck source=soak_cycles.sh
+source "$(dirname "$0")/soak_cycles.sh"
 
 alive() { kill -0 "$app" 2>/dev/null || fail "the program ended (crashed?) after $done_draws draws"; }
 rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$app/status"; }
@@ -118,29 +120,7 @@ draw_with_box() {
     click result
     expect_text "the result box after $kind draws" "$expected"
 }
-started=$SECONDS
-while ((done_draws < draws)); do
-    left=$((draws - done_draws))
-    draw_normal $((left < 20 ? left : 20))
-    left=$((draws - done_draws))
-    # After the bad input the blocked number is 3.5, which no draw can give.
-    if ! $bad_input && ((left > 0)); then
-        n=$((left < 3 ? left : 3))
-        draw_with_box 5 5 "$n" "" "blocked-number"
-        blocked=$((blocked + n))
-    fi
-    left=$((draws - done_draws))
-    if ((left > 0)); then
-        n=$((left < 2 ? left : 2))
-        draw_with_box "" "" "$n" 0 "empty-range"
-        empty=$((empty + n))
-    fi
-    alive
-    [[ -n $baseline_kib ]] || baseline_kib=$(rss_kib)
-    if ((done_draws % 1000 < 25)); then
-        echo "$done_draws draws in $((SECONDS - started)) s"
-    fi
-done
+run_soak_cycles "blocked-number" "empty-range"
 echo "soak: $done_draws draws ($normal normal, $blocked of the blocked number, $empty with empty ranges) in $((SECONDS - started)) s"
 # Under a wrapper the process seen is the wrapper's, so memory is measured on plain runs only.
 if ((${#wrapper[@]} == 0)); then

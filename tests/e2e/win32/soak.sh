@@ -23,6 +23,8 @@ done
 
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/harness.sh"
+# shellcheck source=soak_cycles.sh
+source "$(dirname "$0")/../soak_cycles.sh"
 
 # A failure here ends the run: what follows would only repeat it.
 stop() {
@@ -149,27 +151,7 @@ draw_with_box() {
     wait_result "^$expected\$" || stop "after \"$message\" the result box holds '$value', not '$expected'"
 }
 
-started=$SECONDS
-while ((done_draws < draws)); do
-    left=$((draws - done_draws))
-    draw_normal $((left < 20 ? left : 20))
-    left=$((draws - done_draws))
-    # After the bad input the blocked number is 3.5, which no draw can give.
-    if ! $bad_input && ((left > 0)); then
-        n=$((left < 3 ? left : 3))
-        draw_with_box 5 5 "$n" "" "请重新抽选一次"
-        blocked=$((blocked + n))
-    fi
-    left=$((draws - done_draws))
-    if ((left > 0)); then
-        n=$((left < 2 ? left : 2))
-        draw_with_box "" "" "$n" 0 "首尾值为空"
-        empty=$((empty + n))
-    fi
-    alive
-    [[ -n $baseline_kib ]] || baseline_kib=$(rss_kib)
-    ((done_draws % 1000 < 25)) && echo "$done_draws draws in $((SECONDS - started)) s"
-done
+run_soak_cycles "请重新抽选一次" "首尾值为空"
 final_kib=$(rss_kib)
 growth=$((final_kib - baseline_kib))
 echo "soak: $done_draws draws ($normal normal, $blocked of the blocked number, $empty with empty ranges) in $((SECONDS - started)) s"
