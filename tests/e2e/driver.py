@@ -306,8 +306,17 @@ class LinuxProgram(Program):
             raise Stop(f"nothing copied from {name}")
         return text
 
+    def wait_focus(self, expected, marks):
+        """The focused box is told by the mark it holds; a button copies nothing, so for a button
+        only the kind is known."""
+        last = []
+
+        def matches():
+            last[:] = [self.focused(marks)]
+            return last[0] in (expected, self.layout.kind(expected))
+        return poll(matches, 10, 0.05), last[0]
+
     def focused(self, marks):
-        # A button copies nothing: after a short wait, only the kind is known.
         text = self.copy_focused(1)
         if text is None:
             return "button"
@@ -388,14 +397,20 @@ class HostWine64:
     arch = "x64"
     loader = "/usr/lib/wine/wine64"
 
-    def __init__(self):
+    def __init__(self, prefix=None):
+        self.prefix = prefix
         self.env = {}
 
     def start(self, work_dir, env):
-        self.env = {"WINELOADER": self.loader, "WINEPREFIX": str(work_dir / "prefix"),
-                    "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+        """Boots the prefix (about 7 s) unless a run before has; by default a fresh one in work_dir."""
+        prefix = Path(self.prefix or work_dir / "prefix")
+        self.env = {"WINELOADER": self.loader, "WINEPREFIX": str(prefix), "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": "mscoree,mshtml="}
+        if (prefix / "system.reg").exists():
+            return
         result = self.run(["wineboot", "-i"], env, timeout=180)
         if result.returncode != 0:
+            shutil.rmtree(prefix, ignore_errors=True)
             raise Stop("wineboot failed: " + result.stdout + result.stderr)
 
     def popen(self, argv, env, **kwargs):
@@ -416,11 +431,12 @@ class HostWine64:
 WINE_ROUTES = {"host-wine64": HostWine64}
 
 
-def wine_route():
+def wine_route(prefix):
+    """The way to run Windows programs, named by KESTAVO_WINE_ROUTE."""
     name = os.environ.get("KESTAVO_WINE_ROUTE", "host-wine64")
     if name not in WINE_ROUTES:
         raise SystemExit(f"unknown KESTAVO_WINE_ROUTE {name!r}; known: {', '.join(WINE_ROUTES)}")
-    return WINE_ROUTES[name]()
+    return WINE_ROUTES[name](prefix)
 
 
 def ensure_locale(lang):
@@ -449,9 +465,10 @@ class WindowsProgram(Program):
         self.centres = {}
         self.box_button = None
 
-    def drv(self, *args, timeout=60):
+    def drv(self, *args, timeout=60, check=True):
+        """The helper's answer, or None when it failed (unless told to take the answer anyway)."""
         result = self.route.run([self.options.helper, *map(str, args)], self.env, timeout)
-        return result.stdout.strip() if result.returncode == 0 else None
+        return result.stdout.strip() if result.returncode == 0 or not check else None
 
     def start(self, wrapper=()):
         with open(self.work / "program.log", "ab") as log:
@@ -498,15 +515,18 @@ class WindowsProgram(Program):
             raise Stop(f"cannot read {name}")
         return text
 
-    def focused(self, marks):
-        where = self.drv("focus", self.layout.caption)
-        return self.layout.at(*map(int, where.split())) if where else "nothing"
+    def wait_focus(self, expected, marks):
+        row = self.layout.controls[expected]
+        where = self.drv("wait-focus", self.layout.caption, row["left"], row["top"], self.wait_ms,
+                         check=False)
+        got = self.layout.at(*map(int, where.split())) if where else "nothing"
+        return got == expected, got
 
     def wait_box(self):
         seen = self.drv("wait-box", self.wait_ms)
         if seen is None:
             return None
-        title, *texts = seen.split("\n")
+        self.box_handle, title, *texts = seen.split("\n")
         # The box's children: its icon, its message, its button.
         return title, next((text for text in texts if text and text not in ("确定", "OK")), "")
 
@@ -515,8 +535,13 @@ class WindowsProgram(Program):
             self.box_button = (self.drv("centre", BOX_TITLE, "button") or "").split()
             if not self.box_button:
                 raise Stop("no button on the box")
+        # A click on the main window under the box may have raised it over the box.
+        box = self.find_window(BOX_TITLE)
+        if box:
+            subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         xdotool("mousemove", "--sync", *self.box_button, "click", 1)
-        if self.drv("wait-gone", BOX_TITLE, self.wait_ms) is None:
+        if self.drv("wait-closed", self.box_handle, self.wait_ms) is None:
             raise Stop("the box did not close")
 
     def box(self):
@@ -595,20 +620,13 @@ def check_controls(p, report):
 
 def check_first_focus(p, report):
     marks = {}
-    got = p.focused(marks) if p.name == "windows" else p.copy_focused(5)
-    report.check(got in (p.layout.initial_focus, ""), "first focus on the empty result box",
-                 f"first focus: {got!r}")
+    matched, got = p.wait_focus(p.layout.initial_focus, {p.layout.initial_focus: ""})
+    report.check(matched, "first focus on the empty result box", f"first focus: {got!r}")
 
 
 def focus_is(p, expected, marks):
-    """Polls, bounded, until the focus is on the expected control. A back end that can tell only
-    the kind of a focused button is taken at its word for that kind."""
-    last = []
-
-    def matches():
-        last[:] = [p.focused(marks)]
-        return last[0] in (expected, p.layout.kind(expected))
-    return poll(matches, 10, 0.05), last[0]
+    """Waits, bounded, until the focus is on the expected control; (whether it came, where it is)."""
+    return p.wait_focus(expected, marks)
 
 
 def check_tab_order(p, report, order, keys_forward=("Tab",), keys_back=("shift+Tab",)):
@@ -929,6 +947,7 @@ def main():
     parser.add_argument("--helper", help="driver.exe (Windows)")
     parser.add_argument("--front-end-test", help="the in-process front end test (Windows)")
     parser.add_argument("--lang", default="zh_CN.UTF-8", help="locale of the Windows run")
+    parser.add_argument("--wine-prefix", help="a Wine prefix kept for later runs (default: a fresh one)")
     parser.add_argument("--draws", type=int, default=int(os.environ.get("KESTAVO_SOAK_DRAWS", 300)))
     parser.add_argument("--bad-input", type=int, default=0, metavar="BYTES",
                         help="paste a text of that many bytes into every edit box first")
@@ -956,7 +975,7 @@ def main():
                 program = LinuxProgram(options, layout, work, processes)
             else:
                 ensure_locale(options.lang)
-                route = wine_route()
+                route = wine_route(options.wine_prefix)
                 stack.callback(route.stop)
                 route.start(work, {**os.environ, "LANG": options.lang})
                 print(f"wine route {route.name} ({route.arch}) ready in {time.monotonic() - started:.0f} s",

@@ -4,11 +4,14 @@
 //
 //   wait-window TITLE TIMEOUT_MS   a visible top-level window appears; prints its handle
 //   wait-gone TITLE TIMEOUT_MS     no visible top-level window of that title is left
-//   wait-box TIMEOUT_MS            a message box appears; prints its title, then its children's texts
+//   wait-box TIMEOUT_MS            a message box appears; prints its handle, its title, then its
+//                                  children's texts, one a line
+//   wait-closed HANDLE TIMEOUT_MS  that window is gone or hidden
 //   window TITLE                   left top width height styles enabled|disabled
 //   controls TITLE                 per child: left top width height class visible|hidden
 //                                  focused|- styles screen-centre text (client coordinates)
-//   focus TITLE                    client left and top of the child that has the focus
+//   wait-focus TITLE LEFT TOP TIMEOUT_MS   the child at that client position gets the focus;
+//                                  prints the client left and top of the child that has it
 //   text TITLE LEFT TOP            the text of the child at that client position
 //   centre TITLE button            screen point of the window's first button, for clicking
 #include <windows.h>
@@ -246,7 +249,7 @@ int WaitBox(DWORD timeout) {
         Print(L"no box");
         return 1;
     }
-    std::wstring texts = TextOf(box);
+    std::wstring texts = Number(reinterpret_cast<LONG_PTR>(box)) + L"\n" + TextOf(box);
     for (HWND child : Children(box)) {
         texts += L"\n" + TextOf(child);
     }
@@ -276,6 +279,14 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"wait-box") {
         return WaitBox(static_cast<DWORD>(_wtoi(argv[2])));
     }
+    if (command == L"wait-closed" && argc == 4) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(_wtoi64(argv[2])));
+        return PollUntil(static_cast<DWORD>(_wtoi(argv[3])),
+                         [&] { return IsWindow(window) == FALSE || IsWindowVisible(window) == FALSE; })
+                   ? 0
+                   : 1;
+    }
     if (command == L"wait-window" && argc == 4) {
         const auto timeout = static_cast<DWORD>(_wtoi(argv[3]));
         HWND found = nullptr;
@@ -304,15 +315,16 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"controls") {
         return Controls(window);
     }
-    if (command == L"focus") {
-        HWND focus = FocusOf(window);
-        if (focus == nullptr || GetParent(focus) != window) {
-            Print(L"no control has the focus");
-            return 1;
-        }
-        const RECT rect = ClientRectOf(focus);
+    if (command == L"wait-focus" && argc == 6) {
+        HWND child = ChildAt(window, _wtol(argv[3]), _wtol(argv[4]));
+        HWND focus = nullptr;
+        const bool found = PollUntil(static_cast<DWORD>(_wtoi(argv[5])), [&] {
+            focus = FocusOf(window);
+            return child != nullptr && focus == child;
+        });
+        const RECT rect = focus != nullptr ? ClientRectOf(focus) : RECT{-1, -1, -1, -1};
         Print(Number(rect.left) + L" " + Number(rect.top));
-        return 0;
+        return found ? 0 : 1;
     }
     if (command == L"centre" && argc == 4 && std::wstring(argv[3]) == L"button") {
         HWND button = FirstButton(window);
