@@ -231,7 +231,6 @@ class LinuxProgram(Program):
     name = "linux"
     shot_prefix = "linux"
     select_all_keys = ("ctrl+a",)
-    tab_keys, shift_tab_keys = ("Tab",), ("shift+Tab",)
     required_icons = [16, 32, 48]
 
     def __init__(self, *args):
@@ -454,7 +453,6 @@ class WindowsProgram(Program):
     name = "windows"
     shot_prefix = "win32"
     select_all_keys = ("End", "shift+Home")
-    tab_keys, shift_tab_keys = ("Tab", "ctrl+Tab"), ("shift+Tab", "ctrl+shift+Tab")
     required_icons = [16, 32]
     wait_ms = 15000
 
@@ -773,7 +771,7 @@ def end_to_end(p, report):
     check_first_focus(p, report)
     p.screenshot("main-window", p.window if p.name == "linux" else None)
     p.activate()
-    check_tab_order(p, report, p.layout.tab_order, p.tab_keys, p.shift_tab_keys)
+    check_tab_order(p, report, p.layout.tab_order, ("Tab", "ctrl+Tab"), ("shift+Tab", "ctrl+shift+Tab"))
     check_enter_does_nothing(p, report)
     check_empty_range(p, report)
     check_hidden(p, report)

@@ -7,6 +7,7 @@
 
 #include "app/keyboard.h"
 #include "app/window_description.h"
+#include "commands/controls.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ int main() {
     }
     // The Tab order at start, and once the blocked number's box is hidden by the first draw.
     const auto all_visible = [](std::string_view) { return true; };
-    const auto blocked_hidden = [](std::string_view name) { return name != "编辑框2"; };
+    const auto blocked_hidden = [](std::string_view name) { return name != kBlockedNumberBox; };
     out += "],\n \"tab_order\": " + List(TabOrder(window, all_visible)) +
            ",\n \"tab_order_blocked_hidden\": " + List(TabOrder(window, blocked_hidden)) +
            ",\n \"initial_focus\": " + Quoted(InitialFocus(window, all_visible)) + "}\n";
