@@ -245,10 +245,7 @@ class LinuxProgram(Program):
                                                 stderr=err)
         self.window = poll(lambda: self.find_window(self.layout.caption), 30 * self.time_scale)
         if not self.window:
-            raise Stop("the main window did not appear: " + self.log())
-
-    def log(self):
-        return (self.work / "program.err").read_text(errors="replace")
+            raise Stop("the main window did not appear")
 
     def outer_rect(self):
         return self.frame_rect(self.window)
@@ -660,11 +657,20 @@ def expect_box(p, report, message):
                  f"box {seen}, expected {(BOX_TITLE, message)}")
 
 
-def check_enter_does_nothing(p, report):
-    order = p.layout.tab_order
+def tab_to_draw_button(p, order):
+    """From the result box, Tab reaches the draw button, second in either order."""
     p.click(RESULT)
     p.key("Tab")
     focus_is(p, order[1], {})
+
+
+def drawn_from_3_to_7(value):
+    return bool(value) and value.isdigit() and 3 <= int(value) <= 7
+
+
+def check_enter_does_nothing(p, report):
+    order = p.layout.tab_order
+    tab_to_draw_button(p, order)
     p.key("Return", "Tab")
     matched, got = focus_is(p, order[2], {BLOCKED: ""} if p.name == "linux" else {})
     report.check(matched and not p.box(), "Enter on a focused button clicks nothing",
@@ -717,19 +723,17 @@ def check_draws(p, report):
         p.click(CLEAR)
         if not poll(lambda: p.read_text(RESULT) == "", 5):
             report.fail(f"clear after draw {round_ + 1}")
-    report.check(all(v and v.isdigit() and 3 <= int(v) <= 7 for v in drawn),
+    report.check(all(map(drawn_from_3_to_7, drawn)),
                  f"five draws in 3..7 ({' '.join(map(str, drawn))}), each cleared",
                  f"draws of 3..7 gave {drawn}")
 
 
 def check_space(p, report):
     order = p.layout.tab_order_blocked_hidden
-    p.click(RESULT)
-    p.key("Tab")
-    focus_is(p, order[1], {})
+    tab_to_draw_button(p, order)
     p.key("space")
     value = poll(lambda: (text := p.read_text(RESULT)) and text, 5)
-    report.check(bool(value) and value.isdigit() and 3 <= int(value) <= 7,
+    report.check(drawn_from_3_to_7(value),
                  "the space bar clicks the focused draw button", f"space drew {value!r}")
     p.click(RESULT)
     p.key("shift+Tab")

@@ -1,5 +1,7 @@
 // Prints the main window's description as JSON for the end-to-end driver, so that the positions,
 // texts and Tab order it checks come from the description itself and are written down once.
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,31 +18,9 @@ using namespace kestavo;
 // The description's texts are plain UTF-8 without quotes, backslashes or control characters.
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string_view KindName(ControlKind kind) {
-    switch (kind) {
-        case ControlKind::Window:
-            return "window";
-        case ControlKind::EditBox:
-            return "edit";
-        case ControlKind::Label:
-            return "label";
-        case ControlKind::Button:
-            return "button";
-    }
-    return "?";
-}
-
-std::string_view CommandName(BoundCommand command) {
-    switch (command) {
-        case BoundCommand::None:
-            return "none";
-        case BoundCommand::Draw:
-            return "draw";
-        case BoundCommand::Clear:
-            return "clear";
-    }
-    return "?";
-}
+// Indexed by ControlKind and BoundCommand.
+constexpr std::array<std::string_view, 4> kKindNames = {"window", "edit", "label", "button"};
+constexpr std::array<std::string_view, 3> kCommandNames = {"none", "draw", "clear"};
 
 std::string List(const std::vector<std::string_view>& names) {
     std::string list = "[";
@@ -61,13 +41,13 @@ int main() {
     bool first = true;
     for (const ControlDescription& control : window.controls) {
         out += std::string(first ? "" : ",") + "\n  {\"name\": " + Quoted(control.name) +
-               ", \"kind\": " + Quoted(KindName(control.kind)) +
+               ", \"kind\": " + Quoted(kKindNames.at(static_cast<std::size_t>(control.kind))) +
                ", \"left\": " + std::to_string(control.rect.left) +
                ", \"top\": " + std::to_string(control.rect.top) +
                ", \"width\": " + std::to_string(control.rect.width) +
                ", \"height\": " + std::to_string(control.rect.height) +
-               ", \"text\": " + Quoted(control.text) +
-               ", \"on_click\": " + Quoted(CommandName(control.on_click)) + "}";
+               ", \"text\": " + Quoted(control.text) + ", \"on_click\": " +
+               Quoted(kCommandNames.at(static_cast<std::size_t>(control.on_click))) + "}";
         first = false;
     }
     // The Tab order at start, and once the blocked number's box is hidden by the first draw.

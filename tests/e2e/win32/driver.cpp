@@ -148,21 +148,20 @@ std::wstring Join(const std::wstring& first, const std::wstring& second) {
 
 // A top-level window's frame and title-bar parts.
 std::wstring WindowStyles(HWND window) {
-    return Join(Names(GetWindowLongPtrW(window, GWL_STYLE),
-                      {{WS_CAPTION, L"caption"},
-                       {WS_SYSMENU, L"sysmenu"},
-                       {WS_MINIMIZEBOX, L"minimizebox"},
-                       {WS_MAXIMIZEBOX, L"maximizebox"},
-                       {WS_THICKFRAME, L"resizable"}}),
+    return Join(Names(GetWindowLongPtrW(window, GWL_STYLE), {{WS_CAPTION, L"caption"},
+                                                             {WS_SYSMENU, L"sysmenu"},
+                                                             {WS_MINIMIZEBOX, L"minimizebox"},
+                                                             {WS_MAXIMIZEBOX, L"maximizebox"},
+                                                             {WS_THICKFRAME, L"resizable"}}),
                 Names(GetWindowLongPtrW(window, GWL_EXSTYLE), {{WS_EX_APPWINDOW, L"appwindow"}}));
 }
 
 // A control's styles, named as its class reads them.
 std::wstring ControlStyles(HWND child, const std::wstring& window_class) {
     const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-    const std::wstring edges = Names(GetWindowLongPtrW(child, GWL_EXSTYLE),
-                                     {{WS_EX_CLIENTEDGE, L"clientedge"},
-                                      {WS_EX_STATICEDGE, L"staticedge"}});
+    const std::wstring edges =
+        Names(GetWindowLongPtrW(child, GWL_EXSTYLE),
+              {{WS_EX_CLIENTEDGE, L"clientedge"}, {WS_EX_STATICEDGE, L"staticedge"}});
     if (_wcsicmp(window_class.c_str(), L"Edit") == 0) {
         return Join(Names(style, {{ES_AUTOHSCROLL, L"autohscroll"},
                                   {ES_MULTILINE, L"multiline"},
@@ -210,9 +209,9 @@ int Controls(HWND window) {
         const RECT rect = ClientRectOf(child);
         wchar_t name[64] = {};
         GetClassNameW(child, name, 64);
-        Print(Number(rect.left) + L"\t" + Number(rect.top) + L"\t" + Number(rect.right - rect.left) +
-              L"\t" + Number(rect.bottom - rect.top) + L"\t" + name + L"\t" +
-              (IsWindowVisible(child) != FALSE ? L"visible" : L"hidden") + L"\t" +
+        Print(Number(rect.left) + L"\t" + Number(rect.top) + L"\t" +
+              Number(rect.right - rect.left) + L"\t" + Number(rect.bottom - rect.top) + L"\t" +
+              name + L"\t" + (IsWindowVisible(child) != FALSE ? L"visible" : L"hidden") + L"\t" +
               (child == focus ? L"focused" : L"-") + L"\t" + ControlStyles(child, name) + L"\t" +
               ScreenCentre(child) + L"\t" + TextOf(child));
     }
@@ -282,8 +281,9 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"wait-closed" && argc == 4) {
         // NOLINTNEXTLINE(performance-no-int-to-ptr)
         HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(_wtoi64(argv[2])));
-        return PollUntil(static_cast<DWORD>(_wtoi(argv[3])),
-                         [&] { return IsWindow(window) == FALSE || IsWindowVisible(window) == FALSE; })
+        return PollUntil(
+                   static_cast<DWORD>(_wtoi(argv[3])),
+                   [&] { return IsWindow(window) == FALSE || IsWindowVisible(window) == FALSE; })
                    ? 0
                    : 1;
     }
