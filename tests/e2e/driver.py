@@ -246,6 +246,8 @@ class LinuxProgram(Program):
         self.window = poll(lambda: self.find_window(self.layout.caption), 30 * self.time_scale)
         if not self.window:
             raise Stop("the main window did not appear")
+        found = re.search(r"= (\d+)", output(["xprop", "-id", self.window, "_NET_WM_PID"]) or "")
+        self.window_pid = int(found.group(1)) if found else self.process.pid
 
     def outer_rect(self):
         return self.frame_rect(self.window)
@@ -319,21 +321,11 @@ class LinuxProgram(Program):
         return {mark: name for name, mark in marks.items()}.get(text, f"a box holding {text!r}")
 
     def visible_windows(self):
-        return (output(["xdotool", "search", "--onlyvisible", "--name", "."]) or "").split()
+        """The program's windows on screen (the process that shows the main window, not a wrapper)."""
+        return (output(["xdotool", "search", "--onlyvisible", "--pid", str(self.window_pid)]) or "").split()
 
     def box(self):
-        pids = self.pids()
-        boxes = [w for w in self.visible_windows() if w != self.window and self.window_pid(w) in pids]
-        return boxes[0] if boxes else ""
-
-    def window_pid(self, window):
-        found = re.search(r"= (\d+)", output(["xprop", "-id", window, "_NET_WM_PID"]) or "")
-        return int(found.group(1)) if found else None
-
-    def pids(self):
-        """The program's process and, under a wrapper that forks (strace), its children."""
-        found = output(["pgrep", "-g", str(self.process.pid)]) or ""
-        return {int(pid) for pid in found.split()}
+        return next((window for window in self.visible_windows() if window != self.window), "")
 
     def wait_box(self):
         """(title, message) of the box that opened. The box copies its title and message on
