@@ -461,13 +461,15 @@ class WindowsProgram(Program):
         with open(self.work / "program.log", "ab") as log:
             self.process = self.route.popen([self.options.exe], self.env, stdout=log, stderr=log)
         self.processes.started.append(self.process)
-        if self.drv("wait-window", self.layout.caption, 30000) is None:
+        self.window = poll(lambda: self.find_window(self.layout.caption), 60, 0.1)
+        if not self.window:
             raise Stop("the window did not appear")
-        self.window = self.find_window(self.layout.caption)
         self.centres = {}
         for line in (self.drv("controls", self.layout.caption) or "").splitlines():
             fields = line.split("\t")
             self.centres[self.layout.at(int(fields[0]), int(fields[1]))] = fields[8].split()
+        if not set(self.layout.controls) <= set(self.centres):
+            raise Stop(f"controls found: {sorted(self.centres)}")
         self.box_button = None
 
     def window_fields(self):

@@ -2,7 +2,6 @@
 // see them, and prints what it finds as lines, fields separated by tabs, styles by name. Waits are
 // bounded polls.
 //
-//   wait-window TITLE TIMEOUT_MS   a visible top-level window appears; prints its handle
 //   wait-gone TITLE TIMEOUT_MS     no visible top-level window of that title is left
 //   wait-box TIMEOUT_MS            a message box appears; prints its handle, its title, then its
 //                                  children's texts, one a line
@@ -286,16 +285,6 @@ int wmain(int argc, wchar_t** argv) {
                    [&] { return IsWindow(window) == FALSE || IsWindowVisible(window) == FALSE; })
                    ? 0
                    : 1;
-    }
-    if (command == L"wait-window" && argc == 4) {
-        const auto timeout = static_cast<DWORD>(_wtoi(argv[3]));
-        HWND found = nullptr;
-        if (!PollUntil(timeout, [&] { return (found = FindTopLevel(title)) != nullptr; })) {
-            Print(std::wstring(L"timed out waiting for ") + title);
-            return 1;
-        }
-        Print(Number(reinterpret_cast<LONG_PTR>(found)));
-        return 0;
     }
     if (command == L"wait-gone" && argc == 4) {
         const auto timeout = static_cast<DWORD>(_wtoi(argv[3]));
