@@ -88,8 +88,8 @@ int RunMessageLoop() {
     return quit_code;
 }
 
-void ShowStartupError(std::string_view message) {
-    Fake().calls.push_back("ShowStartupError " + std::string(message));
+void ShowStartupError(std::string_view title, std::string_view message) {
+    Fake().calls.push_back("ShowStartupError " + std::string(title) + "|" + std::string(message));
 }
 
 }  // namespace platform
