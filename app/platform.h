@@ -1,4 +1,5 @@
-// What the program needs from a windowing platform; each front end provides all of it.
+// What the start-up sequence needs from a windowing platform; app/front_end.h lists the rest of
+// what a front end provides.
 #pragma once
 
 #include <cstdint>

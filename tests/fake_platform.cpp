@@ -1,9 +1,7 @@
 // The platform functions of the program, implemented on the scripted fake.
 #include "tests/fake_platform.h"
 
-#include "app/platform.h"
-#include "commands/controls.h"
-#include "services/message_box.h"
+#include "app/front_end.h"
 
 namespace kestavo {
 

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/front_end.h"
 #include "app/keyboard.h"
-#include "app/platform.h"
 #include "app/program.h"
 #include "platform/qt/text_qt.h"
 

@@ -1,7 +1,7 @@
 // The message loop on Qt.
 #include <QApplication>
 
-#include "app/platform.h"
+#include "app/front_end.h"
 
 namespace kestavo::platform {
 

@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
-#include "app/platform.h"
+#include "app/front_end.h"
 #include "platform/qt/text_qt.h"
 
 namespace kestavo::platform {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "app/front_end.h"
 #include "app/keyboard.h"
-#include "app/platform.h"
 #include "app/program.h"
 #include "platform/win32/handles_win32.h"
 #include "platform/win32/resources_win32.h"

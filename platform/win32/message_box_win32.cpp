@@ -1,7 +1,7 @@
 // The system's message box, for the program's messages.
+#include "app/front_end.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/text_win32.h"
-#include "services/message_box.h"
 
 namespace kestavo {
 

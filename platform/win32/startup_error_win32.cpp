@@ -1,5 +1,5 @@
 // The box that tells the user the program cannot start, on Win32.
-#include "app/platform.h"
+#include "app/front_end.h"
 #include "platform/win32/text_win32.h"
 #include "platform/win32/win32.h"
 
