@@ -9,8 +9,8 @@ namespace kestavo {
 
 namespace {
 
-// The program's test for an empty box is a comparison with the empty text, not a length check, so
-// that its rule (no text and the empty text alike; blanks are not empty) lives in CompareText alone.
+// A box is empty when its text compares equal to the empty text, not by its length: the rule (no
+// text and the empty text alike, blanks not empty) lives in CompareText alone.
 bool IsEmpty(std::string_view text) { return CompareText(text, {}) == 0; }
 
 }  // namespace
