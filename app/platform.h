@@ -1,4 +1,5 @@
-// What the program needs from a windowing platform; each front end provides all of it.
+// What the start-up sequence needs from a windowing platform; app/front_end.h lists the rest of
+// what a front end provides.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,8 @@ std::uint32_t MillisecondsSinceStart();
 void ResetFloatingPointMode();
 
 // Builds the main window and its controls from the description, centred on the screen, and shows
-// and activates it. False, with nothing shown, when any window cannot be created.
+// and activates it. False, with nothing shown, when CanOpen refuses the description or any window
+// cannot be created.
 bool OpenMainWindow(const WindowDescription& window);
 
 // True while at least one window of the program is open.
@@ -26,7 +28,8 @@ bool AnyWindowOpen();
 // message, posted once the last window of the program is destroyed; returns its code.
 int RunMessageLoop();
 
-// Tells the user that the program cannot start, and waits for OK. Text UTF-8.
-void ShowStartupError(std::string_view message);
+// Tells the user that the program cannot start, in an error box with one OK button, and waits for
+// OK.
+void ShowStartupError(std::string_view title, std::string_view message);
 
 }  // namespace kestavo::platform

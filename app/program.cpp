@@ -11,8 +11,6 @@ namespace kestavo {
 
 namespace {
 
-constexpr std::string_view kCannotOpenWindowMessage = "无法打开主窗口，程序将退出。";
-
 std::vector<ExitRoutine>& ExitRoutines() {
     static std::vector<ExitRoutine> routines;
     return routines;
@@ -35,7 +33,7 @@ int StartProgram() {
     ProgramInit();
     RegisterExitRoutine(ProgramCleanup);
     if (!platform::OpenMainWindow(main_window)) {
-        platform::ShowStartupError(kCannotOpenWindowMessage);
+        platform::ShowStartupError(kStartupErrorTitle, kStartupErrorMessage);
         ExitRoutines().clear();  // dropped without running: nothing was started
         return EndProgram(-1);
     }

@@ -3,7 +3,13 @@
 
 #include <string_view>
 
+#include "app/window_description.h"
+
 namespace kestavo {
+
+// The box that tells the user the main window cannot be opened, before the program ends.
+inline constexpr std::string_view kStartupErrorTitle = kProgramName;
+inline constexpr std::string_view kStartupErrorMessage = "无法打开主窗口，程序将退出。";
 
 using ExitRoutine = void (*)();
 
@@ -12,13 +18,16 @@ using ExitRoutine = void (*)();
 // the process exit code: 0 after the window was closed, -1 when it could not be opened.
 int StartProgram();
 
-void ProgramInit();     // the program's own start-up hook: nothing to do
-void ProgramCleanup();  // the program's own clean-up hook: nothing to do
+// The program's own start-up and clean-up hooks. Both are empty, since the program has nothing of
+// its own to set up or release, but they keep their places in the start-up and shutdown sequence.
+void ProgramInit();
+void ProgramCleanup();
 void RegisterExitRoutine(ExitRoutine routine);
 // Runs the platform's loop until the quit message; returns the quit message's code.
 int RunMessageLoop();
-// Shuts down: no click runs a command any more; the exit routines run once each in registration
-// order (only for a normal end, exit code 0) and the list is emptied. Returns the exit code.
+// Shuts down: no click runs a command any more; the exit routines still registered run once each
+// in registration order, whatever the exit code, and the list is emptied. Returns the exit code.
+// (The start-up failure empties the list first, so ProgramCleanup runs only after a normal end.)
 int EndProgram(int exit_code);
 
 // Called by the front end when a button of the main window was clicked (mouse or space bar): runs

@@ -1,47 +1,74 @@
 // The main window's description: one row per control, in the order that decides Tab navigation.
 #include "app/window_description.h"
 
+#include <algorithm>
 #include <array>
+
+#include "commands/controls.h"
 
 namespace kestavo {
 
 namespace {
 
 constexpr ControlDescription Label(std::string_view name, PixelRect rect, std::string_view text) {
-    return {ControlKind::Label, name, rect, text, true, true, false, 0, BoundCommand::None};
+    return {.kind = ControlKind::Label,
+            .name = name,
+            .rect = rect,
+            .text = text,
+            .visible = true,
+            .enabled = true,
+            .takes_focus = false,
+            .tab_position = 0,
+            .on_click = BoundCommand::None};
 }
 
 constexpr ControlDescription EditBox(std::string_view name, PixelRect rect) {
-    return {ControlKind::EditBox, name, rect, {}, true, true, true, 0, BoundCommand::None};
+    return {.kind = ControlKind::EditBox,
+            .name = name,
+            .rect = rect,
+            .text = {},
+            .visible = true,
+            .enabled = true,
+            .takes_focus = true,
+            .tab_position = 0,
+            .on_click = BoundCommand::None};
 }
 
 constexpr ControlDescription Button(std::string_view name, PixelRect rect, std::string_view text,
                                     BoundCommand on_click) {
-    return {ControlKind::Button, name, rect, text, true, true, true, 0, on_click};
+    return {.kind = ControlKind::Button,
+            .name = name,
+            .rect = rect,
+            .text = text,
+            .visible = true,
+            .enabled = true,
+            .takes_focus = true,
+            .tab_position = 0,
+            .on_click = on_click};
 }
 
 constexpr std::array kMainWindowControls = {
-    Button("按钮2", {392, 144, 96, 32}, "清空学号", BoundCommand::Clear),
-    EditBox("编辑框4", {360, 96, 128, 32}),
-    EditBox("编辑框3", {360, 48, 128, 32}),
-    Label("标签4", {256, 96, 96, 32}, "学号范围（尾）"),
-    Label("标签3", {256, 48, 96, 32}, "学号范围（首）"),
-    Label("标签2", {48, 112, 56, 48}, "屏蔽学号："),
-    EditBox("编辑框2", {112, 112, 96, 40}),
-    Button("按钮1", {256, 144, 96, 32}, "点击抽选", BoundCommand::Draw),
-    EditBox("编辑框1", {112, 48, 96, 48}),
-    Label("标签1", {48, 48, 56, 48}, "点学号："),
+    Button(kClearButton, {392, 144, 96, 32}, "清空学号", BoundCommand::Clear),
+    EditBox(kLastNumberBox, {360, 96, 128, 32}),
+    EditBox(kFirstNumberBox, {360, 48, 128, 32}),
+    Label(kLastNumberLabel, {256, 96, 96, 32}, "学号范围（尾）"),
+    Label(kFirstNumberLabel, {256, 48, 96, 32}, "学号范围（首）"),
+    Label(kBlockedNumberLabel, {48, 112, 56, 48}, "屏蔽学号："),
+    EditBox(kBlockedNumberBox, {112, 112, 96, 40}),
+    Button(kDrawButton, {256, 144, 96, 32}, "点击抽选", BoundCommand::Draw),
+    EditBox(kResultBox, {112, 48, 96, 48}),
+    Label(kResultLabel, {48, 48, 56, 48}, "点学号："),
 };
 
 constexpr WindowDescription kMainWindow = {
-    "Kestavo",           // caption
-    {50, 50, 530, 237},  // stored outer rectangle
-    true,                // minimise box
-    false,               // maximise box
-    false,               // resizable
-    true,                // Esc closes
-    false,               // Enter moves the focus
-    kMainWindowControls,
+    .caption = kProgramName,
+    .stored_rect = {.left = 50, .top = 50, .width = 530, .height = 237},
+    .minimize_box = true,
+    .maximize_box = false,
+    .resizable = false,
+    .escape_closes = true,
+    .enter_moves_focus = false,
+    .controls = kMainWindowControls,
 };
 
 }  // namespace
@@ -55,6 +82,14 @@ const ControlDescription* FindControl(const WindowDescription& window, std::stri
         }
     }
     return nullptr;
+}
+
+bool CanOpen(const WindowDescription& window) {
+    const auto is_control = [](const ControlDescription& control) {
+        return control.kind != ControlKind::Window;
+    };
+    return window.stored_rect.width > 0 && window.stored_rect.height > 0 &&
+           std::ranges::all_of(window.controls, is_control);
 }
 
 ScreenPoint CentredPosition(int screen_width, int screen_height, int window_width,

@@ -43,8 +43,16 @@ struct WindowDescription {
     std::span<const ControlDescription> controls;  // in description order, which decides Tab order
 };
 
+// The program's name: the main window's caption and the title of the start-up error box.
+inline constexpr std::string_view kProgramName = "Kestavo";
+
 // The program's one window.
 const WindowDescription& MainWindowDescription();
+
+// Whether a front end may build a window from the description: it must have an outer size, and
+// each of its controls must be an edit box, a label or a button (a window is no control). The
+// front ends check this before they create anything, so a refused description shows nothing.
+bool CanOpen(const WindowDescription& window);
 
 // The control of that name, or nullptr.
 const ControlDescription* FindControl(const WindowDescription& window, std::string_view name);

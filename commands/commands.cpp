@@ -9,6 +9,8 @@ namespace kestavo {
 
 namespace {
 
+// A box is empty when its text compares equal to the empty text, not by its length: the rule (no
+// text and the empty text alike, blanks not empty) lives in CompareText alone.
 bool IsEmpty(std::string_view text) { return CompareText(text, {}) == 0; }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 namespace kestavo {
 
-// Style bits as the system's message box takes them; 0 is one OK button.
+// Style bits as the system's message box takes them, since callers pass the style word straight
+// through: the low four bits choose the button set (0 is one OK button), the next four the icon,
+// the next four the default button, and these two the modality.
 inline constexpr std::uint32_t kMessageBoxOk = 0x0000;
 inline constexpr std::uint32_t kMessageBoxSystemModal = 0x1000;
 inline constexpr std::uint32_t kMessageBoxTaskModal = 0x2000;

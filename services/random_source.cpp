@@ -9,6 +9,9 @@
 namespace kestavo {
 
 namespace {
+// The generator is part of the program's behaviour, not a choice of quality: with these constants,
+// this seed counter step and the 15-bit output, every platform draws the same numbers from the
+// same seed, as the program always has. The system's own random functions play no part.
 constexpr std::uint32_t kMultiplier = 214013;
 constexpr std::uint32_t kIncrement = 2531011;
 constexpr std::uint32_t kSeedCounterStep = 100;

@@ -1,9 +1,7 @@
 // The platform functions of the program, implemented on the scripted fake.
 #include "tests/fake_platform.h"
 
-#include "app/platform.h"
-#include "commands/controls.h"
-#include "services/message_box.h"
+#include "app/front_end.h"
 
 namespace kestavo {
 
@@ -88,8 +86,8 @@ int RunMessageLoop() {
     return quit_code;
 }
 
-void ShowStartupError(std::string_view message) {
-    Fake().calls.push_back("ShowStartupError " + std::string(message));
+void ShowStartupError(std::string_view title, std::string_view message) {
+    Fake().calls.push_back("ShowStartupError " + std::string(title) + "|" + std::string(message));
 }
 
 }  // namespace platform

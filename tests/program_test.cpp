@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/controls.h"
 #include "tests/fake_platform.h"
 
 namespace kestavo {
@@ -36,8 +37,8 @@ TEST_F(ProgramTest, NormalRunOpensTheWindowRunsTheLoopAndExitsWithZero) {
 TEST_F(ProgramTest, WindowThatCannotOpenEndsWithMinusOneAndNoCleanup) {
     Fake().window_opens = false;
     EXPECT_EQ(StartProgram(), -1);
-    ASSERT_EQ(Fake().calls.size(), 3U);
-    EXPECT_TRUE(Fake().calls[2].starts_with("ShowStartupError "));
+    EXPECT_EQ(Fake().calls, (Calls{"ResetFloatingPointMode", "OpenMainWindow Kestavo",
+                                   "ShowStartupError Kestavo|无法打开主窗口，程序将退出。"}));
     EXPECT_EQ(cleanups, 0);
 }
 
@@ -50,10 +51,10 @@ TEST_F(ProgramTest, LoopIsSkippedWhenNoWindowIsLeft) {
 
 TEST_F(ProgramTest, ClicksRunTheBoundCommandOnlyWhileTheProgramRuns) {
     Fake().message_loop = [] {
-        DispatchClick("标签1");    // nothing bound
-        DispatchClick("编辑框1");  // nothing bound
-        DispatchClick("按钮2");    // clear
-        DispatchClick("按钮1");    // draw
+        DispatchClick(kResultLabel);  // nothing bound
+        DispatchClick(kResultBox);    // nothing bound
+        DispatchClick(kClearButton);  // clear
+        DispatchClick(kDrawButton);   // draw
         return 0;
     };
     StartProgram();
@@ -63,8 +64,8 @@ TEST_F(ProgramTest, ClicksRunTheBoundCommandOnlyWhileTheProgramRuns) {
     EXPECT_EQ(calls[4], "SetVisible 编辑框2 0");
 
     const std::size_t calls_at_shutdown = calls.size();
-    DispatchClick("按钮1");  // queued behind the close
-    DispatchClick("按钮2");
+    DispatchClick(kDrawButton);  // queued behind the close
+    DispatchClick(kClearButton);
     EXPECT_EQ(calls.size(), calls_at_shutdown);
 }
 

@@ -21,6 +21,25 @@ const VisibilityQuery kBlockedBoxHidden = [](std::string_view name) {
     return name != kBlockedNumberBox && name != kBlockedNumberLabel;
 };
 
+struct RowFlags {
+    bool enabled = true;
+    bool takes_focus = false;
+    std::int32_t tab_position = 0;
+};
+
+// A visible control without text, place or command, with the flags that Tab order looks at.
+ControlDescription Row(ControlKind kind, std::string_view name, RowFlags flags) {
+    return {.kind = kind,
+            .name = name,
+            .rect = {},
+            .text = {},
+            .visible = true,
+            .enabled = flags.enabled,
+            .takes_focus = flags.takes_focus,
+            .tab_position = flags.tab_position,
+            .on_click = BoundCommand::None};
+}
+
 TEST(WindowDescription, NamesAreUniqueAndCoverWhatTheCommandsUse) {
     const WindowDescription& window = MainWindowDescription();
     std::set<std::string_view> names;
@@ -40,28 +59,44 @@ TEST(WindowDescription, NamesAreUniqueAndCoverWhatTheCommandsUse) {
         ASSERT_NE(control, nullptr) << name;
         EXPECT_EQ(control->kind, kind) << name;
     }
-    EXPECT_EQ(FindControl(window, "按钮1")->on_click, BoundCommand::Draw);
-    EXPECT_EQ(FindControl(window, "按钮2")->on_click, BoundCommand::Clear);
+    EXPECT_EQ(FindControl(window, kDrawButton)->on_click, BoundCommand::Draw);
+    EXPECT_EQ(FindControl(window, kClearButton)->on_click, BoundCommand::Clear);
     EXPECT_EQ(FindControl(window, "按钮3"), nullptr);
+}
+
+TEST(WindowDescription, OpensOnlyWithAnOuterSizeAndControlRows) {
+    const std::array<ControlDescription, 2> with_window_row = {Row(ControlKind::EditBox, "框", {}),
+                                                               Row(ControlKind::Window, "窗", {})};
+    WindowDescription window = MainWindowDescription();
+    EXPECT_TRUE(CanOpen(window));
+    window.controls = {};
+    EXPECT_TRUE(CanOpen(window)) << "a window without controls is still a window";
+    window.controls = with_window_row;
+    EXPECT_FALSE(CanOpen(window)) << "a window is no control";
+    window = MainWindowDescription();
+    window.stored_rect.height = 0;
+    EXPECT_FALSE(CanOpen(window)) << "no outer size";
+    EXPECT_FALSE(CanOpen(WindowDescription{}));
 }
 
 TEST(TabOrder, LaterRowsComeFirstAmongEqualPositions) {
     const WindowDescription& window = MainWindowDescription();
     EXPECT_EQ(TabOrder(window, kAllVisible),
-              (Names{"编辑框1", "按钮1", "编辑框2", "编辑框3", "编辑框4", "按钮2"}));
+              (Names{kResultBox, kDrawButton, kBlockedNumberBox, kFirstNumberBox, kLastNumberBox,
+                     kClearButton}));
     EXPECT_EQ(TabOrder(window, kBlockedBoxHidden),
-              (Names{"编辑框1", "按钮1", "编辑框3", "编辑框4", "按钮2"}));
-    EXPECT_EQ(InitialFocus(window, kAllVisible), "编辑框1");
+              (Names{kResultBox, kDrawButton, kFirstNumberBox, kLastNumberBox, kClearButton}));
+    EXPECT_EQ(InitialFocus(window, kAllVisible), kResultBox);
 }
 
 TEST(TabOrder, SortsByTabPositionAndSkipsDisabledAndFocuslessControls) {
-    const std::array<ControlDescription, 5> controls = {{
-        {ControlKind::EditBox, "a", {}, {}, true, true, true, 2, BoundCommand::None},
-        {ControlKind::EditBox, "b", {}, {}, true, true, true, -1, BoundCommand::None},
-        {ControlKind::EditBox, "c", {}, {}, true, false, true, 0, BoundCommand::None},
-        {ControlKind::Label, "d", {}, {}, true, true, false, 0, BoundCommand::None},
-        {ControlKind::Button, "e", {}, {}, true, true, true, 2, BoundCommand::None},
-    }};
+    const std::array<ControlDescription, 5> controls = {
+        Row(ControlKind::EditBox, "a", {.takes_focus = true, .tab_position = 2}),
+        Row(ControlKind::EditBox, "b", {.takes_focus = true, .tab_position = -1}),
+        Row(ControlKind::EditBox, "c", {.enabled = false, .takes_focus = true, .tab_position = 0}),
+        Row(ControlKind::Label, "d", {.takes_focus = false, .tab_position = 0}),
+        Row(ControlKind::Button, "e", {.takes_focus = true, .tab_position = 2}),
+    };
     WindowDescription window = MainWindowDescription();
     window.controls = controls;
     EXPECT_EQ(TabOrder(window, kAllVisible), (Names{"b", "e", "a"}));
@@ -73,27 +108,27 @@ TEST(TabOrder, TabAndShiftTabWalkTheOrderAndWrap) {
     const WindowDescription& window = MainWindowDescription();
     const auto walk = [&](const VisibilityQuery& visible, bool forward) {
         Names visited;
-        std::string_view focus = "编辑框1";
+        std::string_view focus = kResultBox;
         for (int press = 0; press < 6; ++press) {
             focus = NextInTabOrder(window, visible, focus, forward);
             visited.push_back(focus);
         }
         return visited;
     };
-    EXPECT_EQ(walk(kAllVisible, true),
-              (Names{"按钮1", "编辑框2", "编辑框3", "编辑框4", "按钮2", "编辑框1"}));
-    EXPECT_EQ(walk(kAllVisible, false),
-              (Names{"按钮2", "编辑框4", "编辑框3", "编辑框2", "按钮1", "编辑框1"}));
-    EXPECT_EQ(walk(kBlockedBoxHidden, true),
-              (Names{"按钮1", "编辑框3", "编辑框4", "按钮2", "编辑框1", "按钮1"}));
+    EXPECT_EQ(walk(kAllVisible, true), (Names{kDrawButton, kBlockedNumberBox, kFirstNumberBox,
+                                              kLastNumberBox, kClearButton, kResultBox}));
+    EXPECT_EQ(walk(kAllVisible, false), (Names{kClearButton, kLastNumberBox, kFirstNumberBox,
+                                               kBlockedNumberBox, kDrawButton, kResultBox}));
+    EXPECT_EQ(walk(kBlockedBoxHidden, true), (Names{kDrawButton, kFirstNumberBox, kLastNumberBox,
+                                                    kClearButton, kResultBox, kDrawButton}));
 }
 
 TEST(TabOrder, FocusOnAHiddenOrUnknownControlMovesOnFromItsPlace) {
     const WindowDescription& window = MainWindowDescription();
-    EXPECT_EQ(NextInTabOrder(window, kBlockedBoxHidden, "编辑框2", true), "编辑框3");
-    EXPECT_EQ(NextInTabOrder(window, kBlockedBoxHidden, "编辑框2", false), "按钮1");
-    EXPECT_EQ(NextInTabOrder(window, kAllVisible, "标签1", true), "编辑框1");
-    EXPECT_EQ(NextInTabOrder(window, kAllVisible, "", false), "按钮2");
+    EXPECT_EQ(NextInTabOrder(window, kBlockedBoxHidden, kBlockedNumberBox, true), kFirstNumberBox);
+    EXPECT_EQ(NextInTabOrder(window, kBlockedBoxHidden, kBlockedNumberBox, false), kDrawButton);
+    EXPECT_EQ(NextInTabOrder(window, kAllVisible, kResultLabel, true), kResultBox);
+    EXPECT_EQ(NextInTabOrder(window, kAllVisible, "", false), kClearButton);
 }
 
 TEST(WindowKeyAction, TabAndEscapeAreTheWindowsOwnWithOrWithoutCtrl) {

@@ -1,7 +1,7 @@
 // The millisecond clock behind the random source's seeding.
 #include <ctime>
 
-#include "app/platform.h"
+#include "app/front_end.h"
 
 namespace kestavo::platform {
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "commands/controls.h"
+#include "app/front_end.h"
 #include "platform/qt/main_window_qt.h"
 #include "platform/qt/text_qt.h"
 

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/front_end.h"
 #include "app/keyboard.h"
-#include "app/platform.h"
 #include "app/program.h"
 #include "platform/qt/text_qt.h"
 
@@ -107,7 +107,7 @@ void MainWindow::AddControl(const ControlDescription& control) {
             widget = button;
             break;
         }
-        case ControlKind::Window:
+        case ControlKind::Window:  // refused by CanOpen before anything is built
             return;
     }
     widget->setObjectName(ToQString(control.name));
@@ -200,7 +200,7 @@ MainWindow* OpenedMainWindow() { return CurrentWindow().data(); }
 namespace kestavo::platform {
 
 bool OpenMainWindow(const WindowDescription& window) {
-    if (QGuiApplication::primaryScreen() == nullptr || window.controls.empty()) {
+    if (!CanOpen(window) || QGuiApplication::primaryScreen() == nullptr) {
         return false;
     }
     auto* opened = new qt::MainWindow(window);

@@ -10,8 +10,8 @@
 #include <memory>
 #include <span>
 
+#include "app/front_end.h"
 #include "platform/qt/text_qt.h"
-#include "services/message_box.h"
 
 namespace kestavo {
 namespace {

@@ -1,5 +1,5 @@
 // The millisecond clock behind the random source's seed.
-#include "app/platform.h"
+#include "app/front_end.h"
 #include "platform/win32/win32.h"
 
 namespace kestavo::platform {

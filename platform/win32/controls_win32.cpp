@@ -1,5 +1,5 @@
 // Reading, writing and hiding the main window's controls by name; texts UTF-8.
-#include "commands/controls.h"
+#include "app/front_end.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/text_win32.h"
 

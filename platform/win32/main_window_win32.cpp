@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "app/front_end.h"
 #include "app/keyboard.h"
-#include "app/platform.h"
 #include "app/program.h"
 #include "platform/win32/handles_win32.h"
 #include "platform/win32/resources_win32.h"
@@ -150,7 +150,7 @@ struct ControlClass {
 ControlClass ClassFor(ControlKind kind) {
     switch (kind) {
         case ControlKind::EditBox:
-            // Without ES_NOHIDESEL the selection disappears while the box lacks the focus.
+            // No ES_NOHIDESEL: the selection is hidden while the box does not have the focus.
             return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
         case ControlKind::Label:
             // SS_CENTERIMAGE puts a single line of text in the vertical middle.
@@ -237,8 +237,8 @@ namespace kestavo::platform {
 bool OpenMainWindow(const WindowDescription& window) {
     using namespace kestavo::win32;
     MainWindowState& state = State();
-    if (state.window != nullptr) {
-        return false;  // the window opens once per run
+    if (state.window != nullptr || !CanOpen(window)) {
+        return false;  // the window opens once per run, and only from a description it can show
     }
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!RegisterWindowClass(instance)) {

@@ -1,8 +1,7 @@
-// The system's message box, for the program's messages and for the start-up error.
-#include "app/platform.h"
+// The system's message box, for the program's messages.
+#include "app/front_end.h"
 #include "platform/win32/main_window_win32.h"
 #include "platform/win32/text_win32.h"
-#include "services/message_box.h"
 
 namespace kestavo {
 
@@ -17,13 +16,3 @@ int ShowSystemMessageBox(OwnerWindow owner, std::string_view message, std::strin
 }
 
 }  // namespace kestavo
-
-namespace kestavo::platform {
-
-void ShowStartupError(std::string_view message) {
-    MessageBoxW(nullptr, win32::Utf8ToWide(message).c_str(),
-                win32::Utf8ToWide(MainWindowDescription().caption).c_str(),
-                MB_OK | MB_ICONERROR | MB_TASKMODAL);
-}
-
-}  // namespace kestavo::platform

@@ -1,5 +1,5 @@
 // The program's message loop: wide-character throughout, keys through the window's handling first.
-#include "app/platform.h"
+#include "app/front_end.h"
 #include "platform/win32/window_keys_win32.h"
 
 namespace kestavo::platform {

@@ -8,11 +8,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <string_view>
 #include <vector>
 
 #include "app/platform.h"
+#include "app/program.h"
 #include "app/window_description.h"
 #include "commands/commands.h"
 #include "commands/controls.h"
@@ -359,15 +361,28 @@ void MainWindowTest::showMessageUsesTheDefaultTitle() {
 void MainWindowTest::startupFailureOpensNothingAndShowsAnErrorBox() {
     Window().close();
     QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
-    QVERIFY(!platform::OpenMainWindow(WindowDescription{}));  // no controls to build
+    // A window row among the controls is refused, though the rows before it could be built.
+    WindowDescription with_window_row = MainWindowDescription();
+    const std::array rows = {with_window_row.controls.front(),
+                             ControlDescription{.kind = ControlKind::Window,
+                                                .name = "窗口",
+                                                .rect = {8, 40, 64, 24},
+                                                .text = {},
+                                                .visible = true,
+                                                .enabled = true,
+                                                .takes_focus = false,
+                                                .tab_position = 0,
+                                                .on_click = BoundCommand::None}};
+    with_window_row.controls = rows;
+    QVERIFY(!platform::OpenMainWindow(with_window_row));
     QVERIFY(qt::OpenedMainWindow() == nullptr);
     QVERIFY(!platform::AnyWindowOpen());
 
     const BoxAnswerer answerer;
-    platform::ShowStartupError("无法打开主窗口");
+    platform::ShowStartupError(kStartupErrorTitle, kStartupErrorMessage);
     QCOMPARE(answerer.seen().size(), 1U);
-    QCOMPARE(answerer.seen().front().title, Name(MainWindowDescription().caption));
-    QCOMPARE(answerer.seen().front().text, QStringLiteral("无法打开主窗口"));
+    QCOMPARE(answerer.seen().front().title, Name(kStartupErrorTitle));
+    QCOMPARE(answerer.seen().front().text, Name(kStartupErrorMessage));
     QCOMPARE(answerer.seen().front().buttons, 1);
 }
 

@@ -38,15 +38,32 @@ bool QuitPosted() {
     return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
 }
 
-// A row that no native control stands for makes the opening fail half-way.
-void OpeningFailsCleanly() {
+// A description the program cannot show: a window row among its controls.
+void RefusedDescriptionOpensNothing() {
     static constexpr std::array<ControlDescription, 2> kRows{{
-        {ControlKind::EditBox, "框", {8, 8, 64, 24}, "", true, true, true, 0, BoundCommand::None},
-        {ControlKind::Window, "窗", {8, 40, 64, 24}, "", true, true, false, 0, BoundCommand::None},
+        {.kind = ControlKind::EditBox,
+         .name = "框",
+         .rect = {8, 8, 64, 24},
+         .text = "",
+         .visible = true,
+         .enabled = true,
+         .takes_focus = true,
+         .tab_position = 0,
+         .on_click = BoundCommand::None},
+        {.kind = ControlKind::Window,
+         .name = "窗",
+         .rect = {8, 40, 64, 24},
+         .text = "",
+         .visible = true,
+         .enabled = true,
+         .takes_focus = false,
+         .tab_position = 0,
+         .on_click = BoundCommand::None},
     }};
-    const WindowDescription broken{"Broken", {0, 0, 300, 200}, true, false, false, true, false,
-                                   kRows};
-    Check(!platform::OpenMainWindow(broken), "a window that cannot be built is not opened");
+    WindowDescription refused = MainWindowDescription();
+    refused.caption = "Broken";
+    refused.controls = kRows;
+    Check(!platform::OpenMainWindow(refused), "a window that cannot be built is not opened");
     Check(!platform::AnyWindowOpen(), "and no window of it is left");
     Check(FindWindowW(nullptr, L"Broken") == nullptr, "and nothing of it is on the screen");
     Check(!QuitPosted(), "and no quit message would close the start-up error box at once");
@@ -66,7 +83,7 @@ void TextsCrossTheBoundary() {
     Check(ReadText(kResultBox) == "清空学号", "UTF-16 comes back as UTF-8");
     WriteText(kResultBox, "");
     Check(GetWindowTextLengthW(win32::ControlWindow(kResultBox)) == 0, "the empty text empties");
-    Check(WindowText(win32::ControlWindow("标签1")) == L"点学号：", "labels show their texts");
+    Check(WindowText(win32::ControlWindow(kResultLabel)) == L"点学号：", "labels show their texts");
     Check(ReadText("no such control").empty(), "an unknown control reads as empty");
 }
 
@@ -129,7 +146,7 @@ void ClosingEndsTheLoop() {
 }  // namespace
 
 int wmain() {
-    OpeningFailsCleanly();
+    RefusedDescriptionOpensNothing();
     const bool opened = platform::OpenMainWindow(MainWindowDescription());
     Check(opened, "the main window opens from its description");
     if (opened) {
