@@ -156,7 +156,7 @@ double ReadWithStrtod(std::string ascii) {
     return std::strtod(ascii.c_str(), nullptr);
 }
 
-// The tests compare a short run; bench/reliability sets KESTAVO_DIFFERENTIAL_TEXTS for the long one.
+// ./test compares a short run; bench/reliability sets KESTAVO_DIFFERENTIAL_TEXTS for a long one.
 int TextsToCompare() {
     int texts = 200'000;
     if (const char* const count = std::getenv("KESTAVO_DIFFERENTIAL_TEXTS"); count != nullptr) {
