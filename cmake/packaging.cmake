@@ -11,6 +11,22 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(KESTAVO_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
+# Reproducible packages: CPack stamps every file in the .deb and the zip with SOURCE_DATE_EPOCH,
+# the time of the last commit unless the environment names one. It is taken here and handed to
+# cpack, so that `cpack` alone makes the same bytes.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(CPACK_KESTAVO_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+    execute_process(COMMAND git log -1 --format=%ct WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE CPACK_KESTAVO_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE git_status ERROR_QUIET)
+    if(NOT git_status EQUAL 0)
+        message(FATAL_ERROR "No SOURCE_DATE_EPOCH and no git history to take it from: "
+                            "set SOURCE_DATE_EPOCH to the source's time in seconds.")
+    endif()
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${KESTAVO_PACKAGING_DIR}/source_date_epoch.cmake)
+
 if(KESTAVO_FRONTEND STREQUAL "qt")
     include(GNUInstallDirs)
     set(CPACK_GENERATOR DEB)
@@ -62,8 +78,10 @@ interface is in simplified Chinese.")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
 elseif(KESTAVO_FRONTEND STREQUAL "win32")
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    # CPack stages the files; the zip itself is written by a script that leaves no builder's mark.
+    set(CPACK_GENERATOR External)
+    set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+    set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${KESTAVO_PACKAGING_DIR}/windows/zip.cmake)
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
         set(CPACK_SYSTEM_NAME windows-x64)
     else()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -155,12 +156,22 @@ double ReadWithStrtod(std::string ascii) {
     return std::strtod(ascii.c_str(), nullptr);
 }
 
+// ./test compares a short run; bench/reliability sets KESTAVO_DIFFERENTIAL_TEXTS for a long one.
+int TextsToCompare() {
+    int texts = 200'000;
+    if (const char* const count = std::getenv("KESTAVO_DIFFERENTIAL_TEXTS"); count != nullptr) {
+        const std::string_view digits(count);
+        std::from_chars(digits.data(), digits.data() + digits.size(), texts);
+    }
+    return texts;
+}
+
 TEST(TextToNumberDifferential, AgreesBitwiseWithStrtodInTheCLocale) {
     ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
     NumberTextGenerator generator(20240611);
-    constexpr int kTexts = 200'000;
+    const int texts = TextsToCompare();
     int mismatches = 0;
-    for (int i = 0; i < kTexts; ++i) {
+    for (int i = 0; i < texts; ++i) {
         const GeneratedText generated = generator.Next();
         const double ours = TextToNumber(generated.text);
         const double expected = ReadWithStrtod(generated.ascii);
@@ -170,8 +181,8 @@ TEST(TextToNumberDifferential, AgreesBitwiseWithStrtodInTheCLocale) {
             ASSERT_LT(mismatches, 10);
         }
     }
-    RecordProperty("texts_compared", kTexts);
-    std::cout << "[          ] " << kTexts << " texts compared, " << mismatches << " mismatches\n";
+    RecordProperty("texts_compared", texts);
+    std::cout << "[          ] " << texts << " texts compared, " << mismatches << " mismatches\n";
 }
 
 }  // namespace

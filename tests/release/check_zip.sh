@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the .zip of the 32-bit Windows release with CPack and checks its listing: kestavo.exe and
+# Builds the .zip of the 32-bit Windows release with cpack and checks its listing: kestavo.exe and
 # the read-me, nothing else, and the program in it is the 32-bit one.
 # Usage: check_zip.sh BUILD_DIR EXE
 set -uo pipefail
@@ -13,7 +13,7 @@ fail() {
 }
 
 rm -f "$build"/packages/kestavo-*.zip
-(cd "$build" && cpack -G ZIP >"$build/packages-zip.log" 2>&1) ||
+(cd "$build" && cpack >"$build/packages-zip.log" 2>&1) ||
     { cat "$build/packages-zip.log"; echo "FAIL: cpack could not make the .zip"; exit 1; }
 zip=$(ls "$build"/packages/kestavo-*-windows-x86.zip 2>/dev/null | head -n 1)
 [[ -f $zip ]] || { echo "FAIL: no kestavo-*-windows-x86.zip under $build/packages"; exit 1; }
