@@ -109,13 +109,14 @@ Reading<double> ReadNumber(std::string_view text) {
 // space, sign, digit, point or letter, so a reader takes none; and past the end of a number a
 // reader looks at three bytes at most (an exponent letter, its sign and a digit). When these are
 // ASCII too, the text reads the same folded or not, and most texts are read without a copy.
-constexpr std::size_t kLookedPastEnd = 3;
+constexpr std::ptrdiff_t kLookedPastEnd = 3;
 
 template <typename Value>
 Value ReadFolded(std::string_view text, Reading<Value> (*read)(std::string_view)) {
     const Reading<Value> reading = read(text);
-    const std::string_view looked_at = text.substr(reading.end, kLookedPastEnd);
-    if (std::all_of(looked_at.begin(), looked_at.end(),
+    const auto looked_at = text.begin() + static_cast<std::ptrdiff_t>(reading.end);
+    const auto looked_to = looked_at + std::min<std::ptrdiff_t>(kLookedPastEnd, text.end() - looked_at);
+    if (std::all_of(looked_at, looked_to,
                     [](char c) { return static_cast<unsigned char>(c) < 0x80U; })) {
         return reading.value;
     }
