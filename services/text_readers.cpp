@@ -81,7 +81,8 @@ bool IsExponent(const char* position, const char* last) {
                                                  std::size_t exponent_letter, double& value) {
     std::string copy(number);
     copy[exponent_letter] = 'e';
-    const char* const end = fast_float::from_chars(copy.data(), copy.data() + copy.size(), value).ptr;
+    const char* const end =
+        fast_float::from_chars(copy.data(), copy.data() + copy.size(), value).ptr;
     return number.data() + (end - copy.data());
 }
 
@@ -115,7 +116,8 @@ template <typename Value>
 Value ReadFolded(std::string_view text, Reading<Value> (*read)(std::string_view)) {
     const Reading<Value> reading = read(text);
     const auto looked_at = text.begin() + static_cast<std::ptrdiff_t>(reading.end);
-    const auto looked_to = looked_at + std::min<std::ptrdiff_t>(kLookedPastEnd, text.end() - looked_at);
+    const auto looked_to =
+        looked_at + std::min<std::ptrdiff_t>(kLookedPastEnd, text.end() - looked_at);
     if (std::all_of(looked_at, looked_to,
                     [](char c) { return static_cast<unsigned char>(c) < 0x80U; })) {
         return reading.value;
