@@ -1,8 +1,11 @@
 // The system's modal message box on Qt: a QMessageBox for the Windows style bits and answers.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QWindow>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -77,13 +80,51 @@ QWidget* OwnerWidget(OwnerWindow owner) {
     return nullptr;
 }
 
+// Qt destroys a dialog's native window whenever the dialog closes, and each native window made
+// anew leaves memory behind in Qt and Xlib for good. This filter on the box's window answers its
+// close requests instead: the box still gets its close event, which chooses the answer or refuses
+// (a box without an escape button), and a box that may close is only hidden, its window kept.
+class KeepNativeWindow final : public QObject {
+public:
+    explicit KeepNativeWindow(QMessageBox& box) : QObject(&box), box_(box) {
+        box_.winId();  // makes the native window, and with it the window to watch
+        box_.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close) {
+            return QObject::eventFilter(watched, event);
+        }
+        // Closing the box from its close event asks the window to close once more.
+        if (!asking_box_) {
+            asking_box_ = true;
+            QCloseEvent close;
+            QCoreApplication::sendEvent(&box_, &close);
+            asking_box_ = false;
+            event->setAccepted(close.isAccepted());
+            if (!close.isAccepted()) {
+                return true;
+            }
+        }
+        box_.hide();
+        return true;
+    }
+
+private:
+    QMessageBox& box_;
+    bool asking_box_ = false;
+};
+
 // One box for every message without an owner, made on first use and kept until the application
-// quits: the toolkit keeps about 2 KiB for every native window shown, which a fresh box per message
-// would add up over thousands of draws.
+// quits, with its buttons and its native window: the toolkit keeps memory for every native window
+// and every set of buttons made, which a fresh box per message would add up over thousands of
+// draws.
 QMessageBox& UnownedBox() {
     static QPointer<QMessageBox> box;
     if (box.isNull()) {
         box = new QMessageBox();
+        new KeepNativeWindow(*box);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, box.data(), [] { delete box; });
     }
     return *box;
@@ -99,7 +140,12 @@ int ShowSystemMessageBox(OwnerWindow owner, std::string_view message, std::strin
         owned_box = std::make_unique<QMessageBox>(owner_widget);
     }
     QMessageBox& box = owned_box ? *owned_box : UnownedBox();
-    box.setIcon(IconOf(style));
+    // Setting an icon or buttons makes them anew even when they are the same, so only a change
+    // is set: the buttons' icons would otherwise fill the toolkit's pixmap cache message by
+    // message.
+    if (box.icon() != IconOf(style)) {
+        box.setIcon(IconOf(style));
+    }
     box.setWindowTitle(qt::ToQString(title));
     box.setText(qt::ToQString(message));
     box.setTextFormat(Qt::PlainText);
@@ -110,7 +156,9 @@ int ShowSystemMessageBox(OwnerWindow owner, std::string_view message, std::strin
     for (const ButtonAnswer& entry : buttons) {
         standard_buttons |= entry.button;
     }
-    box.setStandardButtons(standard_buttons);
+    if (box.standardButtons() != standard_buttons) {
+        box.setStandardButtons(standard_buttons);
+    }
     const auto default_index = static_cast<std::size_t>((style & 0xF00U) >> 8U);
     box.setDefaultButton(default_index < buttons.size() ? buttons[default_index].button
                                                         : QMessageBox::NoButton);

@@ -20,6 +20,9 @@ private slots:
     void messageBoxButtonSets_data();
     void messageBoxButtonSets();
     void showMessageUsesTheDefaultTitle();
+    void messagesReuseOneBoxWithItsWindowAndButtons();
+    void closeRequestAnswersAsTheCloseBox_data();
+    void closeRequestAnswersAsTheCloseBox();
     void startupFailureOpensNothingAndShowsAnErrorBox();
 };
 
