@@ -80,6 +80,14 @@ QWidget* OwnerWidget(OwnerWindow owner) {
     return nullptr;
 }
 
+// What every message shares is set once, when its box is made: setting the modality again would
+// make Qt set the box's native window up anew on the next show.
+void SetUpBox(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    // Task-modal and system-modal alike: no other window of the program takes input meanwhile.
+    box.setWindowModality(Qt::ApplicationModal);
+}
+
 // Qt destroys a dialog's native window whenever the dialog closes, and each native window made
 // anew leaves memory behind in Qt and Xlib for good. This filter on the box's window answers its
 // close requests instead: the box still gets its close event, which chooses the answer or refuses
@@ -124,6 +132,7 @@ QMessageBox& UnownedBox() {
     static QPointer<QMessageBox> box;
     if (box.isNull()) {
         box = new QMessageBox();
+        SetUpBox(*box);
         new KeepNativeWindow(*box);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, box.data(), [] { delete box; });
     }
@@ -138,6 +147,7 @@ int ShowSystemMessageBox(OwnerWindow owner, std::string_view message, std::strin
     std::unique_ptr<QMessageBox> owned_box;
     if (owner_widget != nullptr) {
         owned_box = std::make_unique<QMessageBox>(owner_widget);
+        SetUpBox(*owned_box);
     }
     QMessageBox& box = owned_box ? *owned_box : UnownedBox();
     // Setting an icon or buttons makes them anew even when they are the same, so only a change
@@ -148,9 +158,6 @@ int ShowSystemMessageBox(OwnerWindow owner, std::string_view message, std::strin
     }
     box.setWindowTitle(qt::ToQString(title));
     box.setText(qt::ToQString(message));
-    box.setTextFormat(Qt::PlainText);
-    // Task-modal and system-modal alike: no other window of the program takes input meanwhile.
-    box.setWindowModality(Qt::ApplicationModal);
     const std::span<const ButtonAnswer> buttons = ButtonSet(style);
     QMessageBox::StandardButtons standard_buttons;
     for (const ButtonAnswer& entry : buttons) {

@@ -89,6 +89,24 @@ private:
     std::vector<SeenBox> seen_;
 };
 
+// Counts the window id changes that a widget is told of.
+class WinIdChanges final : public QObject {
+public:
+    explicit WinIdChanges(QWidget& widget) { widget.installEventFilter(this); }
+    [[nodiscard]] int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange) {
+            ++count_;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int count_ = 0;
+};
+
 qt::MainWindow& Window() { return *qt::OpenedMainWindow(); }
 
 template <typename Widget = QWidget>
@@ -356,6 +374,9 @@ void MainWindowTest::messagesReuseOneBoxWithItsWindowAndButtons() {
     const BoxAnswerer answerer(QMessageBox::Ok);
     const std::vector<SeenBox>& seen = answerer.seen();
     ShowSystemMessageBox(nullptr, "首尾值为空", "信息：", 0x0);
+    QCOMPARE(seen.size(), 1U);
+    // Qt gives a widget its window id again whenever it sets the native window up anew.
+    const WinIdChanges window_set_up(*seen[0].first_button->window());
     ShowSystemMessageBox(nullptr, "请重新抽选一次", "信息：", 0x0);
     QCOMPARE(seen.size(), 2U);
     QVERIFY(!seen[0].first_button.isNull());
@@ -370,6 +391,7 @@ void MainWindowTest::messagesReuseOneBoxWithItsWindowAndButtons() {
     for (const SeenBox& box : seen) {
         QCOMPARE(box.window, seen.front().window);
     }
+    QCOMPARE(window_set_up.count(), 0);
 }
 
 void MainWindowTest::closeRequestAnswersAsTheCloseBox_data() {
