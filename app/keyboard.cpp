@@ -57,10 +57,13 @@ std::string_view InitialFocus(const WindowDescription& window, const VisibilityQ
     return order.empty() ? std::string_view{} : order.front();
 }
 
-KeyAction WindowKeyAction(const WindowDescription& window, Key key, bool shift) {
-    switch (key) {
+KeyAction WindowKeyAction(const WindowDescription& window, const KeyPress& press) {
+    if (press.alt) {
+        return KeyAction::PassToControl;
+    }
+    switch (press.key) {
         case Key::Tab:
-            return shift ? KeyAction::FocusPrevious : KeyAction::FocusNext;
+            return press.shift ? KeyAction::FocusPrevious : KeyAction::FocusNext;
         case Key::Escape:
             return window.escape_closes ? KeyAction::CloseWindow : KeyAction::PassToControl;
         case Key::Enter:

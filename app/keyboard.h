@@ -27,9 +27,21 @@ std::string_view NextInTabOrder(const WindowDescription& window, const Visibilit
 std::string_view InitialFocus(const WindowDescription& window, const VisibilityQuery& is_visible);
 
 enum class Key { Tab, Escape, Enter, F1, Other };
+
+// A key press as a front end reports it: the key and the modifier keys held with it.
+struct KeyPress {
+    Key key = Key::Other;
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+};
+
 enum class KeyAction { PassToControl, FocusNext, FocusPrevious, CloseWindow };
 
-// What the window does with a key before the focused control sees it.
-KeyAction WindowKeyAction(const WindowDescription& window, Key key, bool shift);
+// What the window does with a key that the focused control does not claim, before the control
+// sees it. As in the system's dialog boxes, Shift turns Tab around and Ctrl changes nothing
+// (Ctrl+Tab moves the focus like Tab), while every combination with Alt belongs to the system
+// (Alt+F4, Alt+Tab).
+KeyAction WindowKeyAction(const WindowDescription& window, const KeyPress& press);
 
 }  // namespace kestavo

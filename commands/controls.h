@@ -7,12 +7,17 @@
 
 namespace kestavo {
 
-// The controls the commands work on, named as in the window description.
+// The ten controls by their names in the window description.
+inline constexpr std::string_view kResultLabel = "标签1";
 inline constexpr std::string_view kResultBox = "编辑框1";
-inline constexpr std::string_view kBlockedNumberBox = "编辑框2";
 inline constexpr std::string_view kBlockedNumberLabel = "标签2";
+inline constexpr std::string_view kBlockedNumberBox = "编辑框2";
+inline constexpr std::string_view kFirstNumberLabel = "标签3";
 inline constexpr std::string_view kFirstNumberBox = "编辑框3";
+inline constexpr std::string_view kLastNumberLabel = "标签4";
 inline constexpr std::string_view kLastNumberBox = "编辑框4";
+inline constexpr std::string_view kDrawButton = "按钮1";
+inline constexpr std::string_view kClearButton = "按钮2";
 
 // Provided by the platform, on the controls of the open main window.
 

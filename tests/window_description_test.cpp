@@ -96,26 +96,42 @@ TEST(TabOrder, FocusOnAHiddenOrUnknownControlMovesOnFromItsPlace) {
     EXPECT_EQ(NextInTabOrder(window, kAllVisible, "", false), "按钮2");
 }
 
-TEST(WindowKeyAction, OnlyTabAndEscapeAreTheWindowsOwn) {
+TEST(WindowKeyAction, TabAndEscapeAreTheWindowsOwnWithOrWithoutCtrl) {
     const WindowDescription& window = MainWindowDescription();
     struct Case {
-        Key key;
-        bool shift;
-        KeyAction action;
+        KeyPress press;
+        KeyAction action = KeyAction::PassToControl;
     };
-    const std::array<Case, 7> cases = {{
-        {Key::Tab, false, KeyAction::FocusNext},
-        {Key::Tab, true, KeyAction::FocusPrevious},
-        {Key::Escape, false, KeyAction::CloseWindow},
-        {Key::Escape, true, KeyAction::CloseWindow},
-        {Key::Enter, false, KeyAction::PassToControl},
-        {Key::F1, false, KeyAction::PassToControl},
-        {Key::Other, false, KeyAction::PassToControl},
+    const std::array<Case, 14> cases = {{
+        {{.key = Key::Tab}, KeyAction::FocusNext},
+        {{.key = Key::Tab, .shift = true}, KeyAction::FocusPrevious},
+        {{.key = Key::Tab, .control = true}, KeyAction::FocusNext},
+        {{.key = Key::Tab, .shift = true, .control = true}, KeyAction::FocusPrevious},
+        {{.key = Key::Tab, .alt = true}, KeyAction::PassToControl},  // the system's task switch
+        {{.key = Key::Escape}, KeyAction::CloseWindow},
+        {{.key = Key::Escape, .shift = true}, KeyAction::CloseWindow},
+        {{.key = Key::Escape, .control = true}, KeyAction::CloseWindow},
+        {{.key = Key::Escape, .alt = true}, KeyAction::PassToControl},
+        {{.key = Key::Enter}, KeyAction::PassToControl},
+        {{.key = Key::Enter, .control = true}, KeyAction::PassToControl},
+        {{.key = Key::F1}, KeyAction::PassToControl},
+        {{.key = Key::Other}, KeyAction::PassToControl},
+        {{.key = Key::Other, .alt = true}, KeyAction::PassToControl},  // Alt+F4 among them
     }};
     for (const Case& c : cases) {
-        EXPECT_EQ(WindowKeyAction(window, c.key, c.shift), c.action)
-            << static_cast<int>(c.key) << " shift " << c.shift;
+        const KeyPress& p = c.press;
+        EXPECT_EQ(WindowKeyAction(window, p), c.action)
+            << "key " << static_cast<int>(p.key) << " shift " << p.shift << " ctrl " << p.control
+            << " alt " << p.alt;
     }
+}
+
+TEST(WindowKeyAction, FollowsTheWindowsFlagsForEscAndEnter) {
+    WindowDescription window = MainWindowDescription();
+    window.escape_closes = false;
+    window.enter_moves_focus = true;
+    EXPECT_EQ(WindowKeyAction(window, {.key = Key::Escape}), KeyAction::PassToControl);
+    EXPECT_EQ(WindowKeyAction(window, {.key = Key::Enter}), KeyAction::FocusNext);
 }
 
 TEST(CentredPosition, CentresTheOuterRectangleOnTheWholeScreen) {

@@ -1,8 +1,10 @@
 // The system's modal message box on Qt: a QMessageBox for the Windows style bits and answers.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
@@ -69,6 +71,28 @@ QMessageBox::Icon IconOf(std::uint32_t style) {
     }
 }
 
+// Ctrl+C copies the box's title, message and buttons between lines of dashes, as the system's own
+// boxes do on Windows; the end-to-end checks read the message that way too.
+class CopyableMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!event->matches(QKeySequence::Copy)) {
+            QMessageBox::keyPressEvent(event);
+            return;
+        }
+        const QString rule = QStringLiteral("---------------------------\n");
+        QString button_texts;
+        for (const QAbstractButton* button : buttons()) {
+            button_texts += button->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
+        }
+        QGuiApplication::clipboard()->setText(rule + windowTitle() + u'\n' + rule + text() + u'\n' +
+                                              rule + button_texts + u'\n' + rule);
+    }
+};
+
 // Only a window of this program may own a box; anything else leaves the box without owner.
 QWidget* OwnerWidget(OwnerWindow owner) {
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -129,9 +153,9 @@ private:
 // and every set of buttons made, which a fresh box per message would add up over thousands of
 // draws.
 QMessageBox& UnownedBox() {
-    static QPointer<QMessageBox> box;
+    static QPointer<CopyableMessageBox> box;
     if (box.isNull()) {
-        box = new QMessageBox();
+        box = new CopyableMessageBox();
         SetUpBox(*box);
         new KeepNativeWindow(*box);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, box.data(), [] { delete box; });
@@ -146,7 +170,7 @@ int ShowSystemMessageBox(OwnerWindow owner, std::string_view message, std::strin
     QWidget* const owner_widget = OwnerWidget(owner);
     std::unique_ptr<QMessageBox> owned_box;
     if (owner_widget != nullptr) {
-        owned_box = std::make_unique<QMessageBox>(owner_widget);
+        owned_box = std::make_unique<CopyableMessageBox>(owner_widget);
         SetUpBox(*owned_box);
     }
     QMessageBox& box = owned_box ? *owned_box : UnownedBox();

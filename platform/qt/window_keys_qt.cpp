@@ -1,4 +1,5 @@
-// The main window's key handling: Tab, Shift+Tab and Esc act on the window before any control.
+// The main window's key handling: Qt key events turned into the program's key presses, and the
+// window's answer carried out before the focused control sees the key.
 #include "app/keyboard.h"
 #include "platform/qt/main_window_qt.h"
 #include "platform/qt/text_qt.h"
@@ -6,33 +7,29 @@
 namespace kestavo::qt {
 namespace {
 
-struct WindowKey {
-    Key key = Key::Other;
-    bool shift = false;
-};
-
-WindowKey ToWindowKey(const QKeyEvent& event) {
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
-    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-    // Ctrl, Alt and Meta combinations belong to the control (Ctrl+Tab) or to the system (Alt+F4).
-    if ((modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
-        return {Key::Other, shift};
-    }
-    switch (event.key()) {
+Key KeyOf(int qt_key) {
+    switch (qt_key) {
         case Qt::Key_Tab:
-            return {Key::Tab, shift};
         case Qt::Key_Backtab:  // what Shift+Tab arrives as
-            return {Key::Tab, true};
+            return Key::Tab;
         case Qt::Key_Escape:
-            return {Key::Escape, shift};
+            return Key::Escape;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return {Key::Enter, shift};
+            return Key::Enter;
         case Qt::Key_F1:
-            return {Key::F1, shift};
+            return Key::F1;
         default:
-            return {Key::Other, shift};
+            return Key::Other;
     }
+}
+
+KeyPress KeyPressOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return {.key = KeyOf(event.key()),
+            .shift = modifiers.testFlag(Qt::ShiftModifier) || event.key() == Qt::Key_Backtab,
+            .control = modifiers.testFlag(Qt::ControlModifier),
+            .alt = modifiers.testFlag(Qt::AltModifier)};
 }
 
 }  // namespace
@@ -50,8 +47,7 @@ bool MainWindow::focusNextPrevChild(bool next) {
 }
 
 bool MainWindow::HandleKey(const QKeyEvent& event) {
-    const auto [key, shift] = ToWindowKey(event);
-    switch (WindowKeyAction(description_, key, shift)) {
+    switch (WindowKeyAction(description_, KeyPressOf(event))) {
         case KeyAction::FocusNext:
             MoveFocus(true);
             return true;

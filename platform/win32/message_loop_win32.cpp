@@ -1,6 +1,6 @@
 // The program's message loop: wide-character throughout, keys through the window's handling first.
 #include "app/platform.h"
-#include "platform/win32/keyboard_win32.h"
+#include "platform/win32/window_keys_win32.h"
 
 namespace kestavo::platform {
 

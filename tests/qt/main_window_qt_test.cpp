@@ -26,9 +26,6 @@
 namespace kestavo {
 namespace {
 
-constexpr std::string_view kDrawButton = "按钮1";
-constexpr std::string_view kClearButton = "按钮2";
-
 QString Name(std::string_view name) { return qt::ToQString(name); }
 
 QString FocusName() {
@@ -123,14 +120,15 @@ void Type(std::string_view box, const QString& text) {
     }
 }
 
-// The controls that a run of Tab (or Shift+Tab) presses visits, from the current focus.
-QStringList Visit(int presses, bool forward) {
+// The controls that a run of Tab (or Shift+Tab) presses visits, from the current focus, with
+// `held` held down as well.
+QStringList Visit(int presses, bool forward, Qt::KeyboardModifiers held = Qt::NoModifier) {
     QStringList visited;
     for (int press = 0; press < presses; ++press) {
         if (forward) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, held);
         } else {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, held | Qt::ShiftModifier);
         }
         visited << FocusName();
     }
@@ -217,6 +215,20 @@ void MainWindowTest::tabOrderSkipsTheHiddenBlockedNumberBox() {
     SetVisible(kBlockedNumberLabel, 0);
     QCOMPARE(Visit(5, true), QStringList({draw, first, last, clear, result}));
     QCOMPARE(Visit(5, false), QStringList({clear, last, first, draw, result}));
+}
+
+void MainWindowTest::ctrlTabMovesTheFocusLikeTabAltTabDoesNot() {
+    const QString result = Name(kResultBox);
+    const QString draw = Name(kDrawButton);
+    const QString blocked = Name(kBlockedNumberBox);
+    const QString clear = Name(kClearButton);
+
+    QCOMPARE(Visit(2, true, Qt::ControlModifier), QStringList({draw, blocked}));
+    QCOMPARE(Visit(2, false, Qt::ControlModifier), QStringList({draw, result}));
+    QCOMPARE(Visit(1, false, Qt::ControlModifier), QStringList({clear}));
+    // Alt+Tab belongs to the system: the window leaves it alone.
+    QCOMPARE(Visit(1, true, Qt::AltModifier), QStringList({clear}));
+    QCOMPARE(Visit(1, false, Qt::AltModifier), QStringList({clear}));
 }
 
 void MainWindowTest::enterDoesNothingSpaceClicksEscCloses() {

@@ -1,21 +1,23 @@
 // Test driver: looks at the program's windows from outside through the Win32 API, as a user would
-// see them, and prints what it finds as lines. Waits are bounded polls.
+// see them, and prints what it finds as lines, fields separated by tabs, styles by name. Waits are
+// bounded polls.
 //
-//   wait-window TITLE [CLASS] TIMEOUT_MS   a visible top-level window appears; prints its handle
-//   wait-gone TITLE TIMEOUT_MS             no visible top-level window of that title is left
-//   wait-message TITLE TEXT TIMEOUT_MS     a message box of that title shows that text
-//   window TITLE                           left top width height style exstyle enabled
-//   controls TITLE                         per child: left|top|width|height|class|visible|focused|
-//                                          style|exstyle|text (client coordinates)
-//   text TITLE LEFT TOP                    the text of the child at that client position
-//   wait-text TITLE LEFT TOP MODE TIMEOUT_MS   MODE: empty or filled
-//   wait-focus TITLE LEFT TOP TIMEOUT_MS   the child at that client position gets the focus
-//   centre TITLE [LEFT TOP | button]       screen point of a child's centre (or of the window's
-//                                          first button), for clicking
+//   wait-gone TITLE TIMEOUT_MS     no visible top-level window of that title is left
+//   wait-box TIMEOUT_MS            a message box appears; prints its handle, its title, then its
+//                                  children's texts, one a line
+//   wait-closed HANDLE TIMEOUT_MS  that window is gone or hidden
+//   window TITLE                   left top width height styles enabled|disabled
+//   controls TITLE                 per child: left top width height class visible|hidden
+//                                  focused|- styles screen-centre text (client coordinates)
+//   wait-focus TITLE LEFT TOP TIMEOUT_MS   the child at that client position gets the focus;
+//                                  prints the client left and top of the child that has it
+//   text TITLE LEFT TOP            the text of the child at that client position
+//   centre TITLE button            screen point of the window's first button, for clicking
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,6 @@ void Print(const std::wstring& line) {
 
 struct FindRequest {
     const wchar_t* title = nullptr;
-    const wchar_t* window_class = nullptr;
     HWND found = nullptr;
 };
 
@@ -49,19 +50,12 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter) {
     if (IsWindowVisible(window) == FALSE || std::wcscmp(title, request->title) != 0) {
         return TRUE;
     }
-    if (request->window_class != nullptr) {
-        wchar_t name[256] = {};
-        GetClassNameW(window, name, 256);
-        if (std::wcscmp(name, request->window_class) != 0) {
-            return TRUE;
-        }
-    }
     request->found = window;
     return FALSE;
 }
 
-HWND FindTopLevel(const wchar_t* title, const wchar_t* window_class = nullptr) {
-    FindRequest request{title, window_class, nullptr};
+HWND FindTopLevel(const wchar_t* title) {
+    FindRequest request{title, nullptr};
     EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&request));
     return request.found;
 }
@@ -129,13 +123,65 @@ HWND FocusOf(HWND window) {
     return info.hwndFocus;
 }
 
-std::wstring Hex(LONG_PTR value) {
-    wchar_t text[32] = {};
-    std::swprintf(text, 32, L"%08lx", static_cast<unsigned long>(value));
+std::wstring Number(long long value) { return std::to_wstring(value); }
+
+struct StyleName {
+    LONG_PTR bits;
+    const wchar_t* name;
+};
+
+// The names of the bits set in `style` among `names`; a name stands for all of its bits.
+std::wstring Names(LONG_PTR style, std::initializer_list<StyleName> names) {
+    std::wstring text;
+    for (const StyleName& entry : names) {
+        if ((style & entry.bits) == entry.bits) {
+            text += (text.empty() ? L"" : L" ") + std::wstring(entry.name);
+        }
+    }
     return text;
 }
 
-std::wstring Number(long long value) { return std::to_wstring(value); }
+std::wstring Join(const std::wstring& first, const std::wstring& second) {
+    return first.empty() || second.empty() ? first + second : first + L" " + second;
+}
+
+// A top-level window's frame and title-bar parts.
+std::wstring WindowStyles(HWND window) {
+    return Join(Names(GetWindowLongPtrW(window, GWL_STYLE), {{WS_CAPTION, L"caption"},
+                                                             {WS_SYSMENU, L"sysmenu"},
+                                                             {WS_MINIMIZEBOX, L"minimizebox"},
+                                                             {WS_MAXIMIZEBOX, L"maximizebox"},
+                                                             {WS_THICKFRAME, L"resizable"}}),
+                Names(GetWindowLongPtrW(window, GWL_EXSTYLE), {{WS_EX_APPWINDOW, L"appwindow"}}));
+}
+
+// A control's styles, named as its class reads them.
+std::wstring ControlStyles(HWND child, const std::wstring& window_class) {
+    const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+    const std::wstring edges =
+        Names(GetWindowLongPtrW(child, GWL_EXSTYLE),
+              {{WS_EX_CLIENTEDGE, L"clientedge"}, {WS_EX_STATICEDGE, L"staticedge"}});
+    if (_wcsicmp(window_class.c_str(), L"Edit") == 0) {
+        return Join(Names(style, {{ES_AUTOHSCROLL, L"autohscroll"},
+                                  {ES_MULTILINE, L"multiline"},
+                                  {ES_NOHIDESEL, L"nohidesel"}}),
+                    edges);
+    }
+    if (_wcsicmp(window_class.c_str(), L"Button") == 0) {
+        const LONG_PTR type = style & BS_TYPEMASK;
+        const std::wstring kind = type == BS_PUSHBUTTON      ? L"pushbutton"
+                                  : type == BS_DEFPUSHBUTTON ? L"defpushbutton"
+                                                             : L"buttontype" + Number(type);
+        return Join(Join(kind, Names(style, {{BS_MULTILINE, L"multiline"}})), edges);
+    }
+    if (_wcsicmp(window_class.c_str(), L"Static") == 0) {
+        const LONG_PTR type = style & SS_TYPEMASK;
+        const std::wstring kind =
+            type == SS_LEFTNOWORDWRAP ? L"leftnowordwrap" : L"statictype" + Number(type);
+        return Join(Join(kind, Names(style, {{SS_CENTERIMAGE, L"centerimage"}})), edges);
+    }
+    return edges;
+}
 
 int Usage() {
     Print(L"usage: driver COMMAND ARGUMENTS (see the source)");
@@ -150,18 +196,23 @@ HWND RequireWindow(const wchar_t* title) {
     return window;
 }
 
+std::wstring ScreenCentre(HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    return Number((rect.left + rect.right) / 2) + L" " + Number((rect.top + rect.bottom) / 2);
+}
+
 int Controls(HWND window) {
     HWND focus = FocusOf(window);
     for (HWND child : Children(window)) {
         const RECT rect = ClientRectOf(child);
         wchar_t name[64] = {};
         GetClassNameW(child, name, 64);
-        Print(Number(rect.left) + L"|" + Number(rect.top) + L"|" + Number(rect.right - rect.left) +
-              L"|" + Number(rect.bottom - rect.top) + L"|" + name + L"|" +
-              (IsWindowVisible(child) != FALSE ? L"visible" : L"hidden") + L"|" +
-              (child == focus ? L"focused" : L"-") + L"|" +
-              Hex(GetWindowLongPtrW(child, GWL_STYLE)) + L"|" +
-              Hex(GetWindowLongPtrW(child, GWL_EXSTYLE)) + L"|" + TextOf(child));
+        Print(Number(rect.left) + L"\t" + Number(rect.top) + L"\t" +
+              Number(rect.right - rect.left) + L"\t" + Number(rect.bottom - rect.top) + L"\t" +
+              name + L"\t" + (IsWindowVisible(child) != FALSE ? L"visible" : L"hidden") + L"\t" +
+              (child == focus ? L"focused" : L"-") + L"\t" + ControlStyles(child, name) + L"\t" +
+              ScreenCentre(child) + L"\t" + TextOf(child));
     }
     return 0;
 }
@@ -169,31 +220,38 @@ int Controls(HWND window) {
 int Window(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
-    Print(Number(rect.left) + L" " + Number(rect.top) + L" " + Number(rect.right - rect.left) +
-          L" " + Number(rect.bottom - rect.top) + L" " + Hex(GetWindowLongPtrW(window, GWL_STYLE)) +
-          L" " + Hex(GetWindowLongPtrW(window, GWL_EXSTYLE)) + L" " +
+    Print(Number(rect.left) + L"\t" + Number(rect.top) + L"\t" + Number(rect.right - rect.left) +
+          L"\t" + Number(rect.bottom - rect.top) + L"\t" + WindowStyles(window) + L"\t" +
           (IsWindowEnabled(window) != FALSE ? L"enabled" : L"disabled"));
     return 0;
 }
 
-// The texts of a message box's children: its message, its buttons.
-std::wstring BoxTexts(HWND box) {
-    std::wstring texts;
-    for (HWND child : Children(box)) {
-        texts += L"[" + TextOf(child) + L"]";
+// Any message box of the system's dialog class.
+BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (IsWindowVisible(window) == FALSE || std::wcscmp(name, L"#32770") != 0) {
+        return TRUE;
     }
-    return texts;
+    *reinterpret_cast<HWND*>(parameter) = window;  // NOLINT(performance-no-int-to-ptr)
+    return FALSE;
 }
 
-int Centre(HWND window, HWND child) {
-    if (child == nullptr) {
-        Print(L"no such child");
+// Its title, then the texts of its children: its icon, its message, its buttons.
+int WaitBox(DWORD timeout) {
+    HWND box = nullptr;
+    if (!PollUntil(timeout, [&] {
+            EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&box));
+            return box != nullptr;
+        })) {
+        Print(L"no box");
         return 1;
     }
-    RECT rect{};
-    GetWindowRect(child, &rect);
-    Print(Number((rect.left + rect.right) / 2) + L" " + Number((rect.top + rect.bottom) / 2));
-    (void)window;
+    std::wstring texts = Number(reinterpret_cast<LONG_PTR>(box)) + L"\n" + TextOf(box);
+    for (HWND child : Children(box)) {
+        texts += L"\n" + TextOf(child);
+    }
+    Print(texts);
     return 0;
 }
 
@@ -216,17 +274,17 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::wstring command = argv[1];
     const wchar_t* title = argv[2];
-    if (command == L"wait-window" && argc >= 4) {
-        const wchar_t* window_class = argc >= 5 ? argv[3] : nullptr;
-        const auto timeout = static_cast<DWORD>(_wtoi(argv[argc - 1]));
-        HWND found = nullptr;
-        if (!PollUntil(timeout,
-                       [&] { return (found = FindTopLevel(title, window_class)) != nullptr; })) {
-            Print(std::wstring(L"timed out waiting for ") + title);
-            return 1;
-        }
-        Print(Hex(reinterpret_cast<LONG_PTR>(found)));
-        return 0;
+    if (command == L"wait-box") {
+        return WaitBox(static_cast<DWORD>(_wtoi(argv[2])));
+    }
+    if (command == L"wait-closed" && argc == 4) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(_wtoi64(argv[2])));
+        return PollUntil(
+                   static_cast<DWORD>(_wtoi(argv[3])),
+                   [&] { return IsWindow(window) == FALSE || IsWindowVisible(window) == FALSE; })
+                   ? 0
+                   : 1;
     }
     if (command == L"wait-gone" && argc == 4) {
         const auto timeout = static_cast<DWORD>(_wtoi(argv[3]));
@@ -235,18 +293,6 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
         return 0;
-    }
-    if (command == L"wait-message" && argc == 5) {
-        const std::wstring text = std::wstring(L"[") + argv[3] + L"]";
-        const auto timeout = static_cast<DWORD>(_wtoi(argv[4]));
-        std::wstring seen;
-        const bool found = PollUntil(timeout, [&] {
-            HWND box = FindTopLevel(title, L"#32770");
-            seen = box != nullptr ? BoxTexts(box) : L"no box";
-            return seen.find(text) != std::wstring::npos;
-        });
-        Print(seen);
-        return found ? 0 : 1;
     }
     HWND window = RequireWindow(title);
     if (window == nullptr) {
@@ -258,46 +304,33 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"controls") {
         return Controls(window);
     }
-    if (command == L"centre") {
-        if (argc == 4 && std::wstring(argv[3]) == L"button") {
-            return Centre(window, FirstButton(window));
-        }
-        if (argc == 5) {
-            return Centre(window, ChildAt(window, _wtol(argv[3]), _wtol(argv[4])));
-        }
-        return Usage();
-    }
-    if (argc < 5) {
-        return Usage();
-    }
-    HWND child = ChildAt(window, _wtol(argv[3]), _wtol(argv[4]));
-    if (child == nullptr) {
-        Print(L"no child at that position");
-        return 1;
-    }
-    if (command == L"text") {
-        Print(TextOf(child));
-        return 0;
-    }
-    if (command == L"wait-text" && argc == 7) {
-        const bool want_empty = std::wstring(argv[5]) == L"empty";
-        const auto timeout = static_cast<DWORD>(_wtoi(argv[6]));
-        std::wstring text;
-        const bool done = PollUntil(timeout, [&] {
-            text = TextOf(child);
-            return text.empty() == want_empty;
-        });
-        Print(text);
-        return done ? 0 : 1;
-    }
     if (command == L"wait-focus" && argc == 6) {
-        const auto timeout = static_cast<DWORD>(_wtoi(argv[5]));
+        HWND child = ChildAt(window, _wtol(argv[3]), _wtol(argv[4]));
         HWND focus = nullptr;
-        if (!PollUntil(timeout, [&] { return (focus = FocusOf(window)) == child; })) {
-            const RECT rect = focus != nullptr ? ClientRectOf(focus) : RECT{};
-            Print(L"focus is at " + Number(rect.left) + L" " + Number(rect.top));
+        const bool found = PollUntil(static_cast<DWORD>(_wtoi(argv[5])), [&] {
+            focus = FocusOf(window);
+            return child != nullptr && focus == child;
+        });
+        const RECT rect = focus != nullptr ? ClientRectOf(focus) : RECT{-1, -1, -1, -1};
+        Print(Number(rect.left) + L" " + Number(rect.top));
+        return found ? 0 : 1;
+    }
+    if (command == L"centre" && argc == 4 && std::wstring(argv[3]) == L"button") {
+        HWND button = FirstButton(window);
+        if (button == nullptr) {
+            Print(L"no button");
             return 1;
         }
+        Print(ScreenCentre(button));
+        return 0;
+    }
+    if (command == L"text" && argc == 5) {
+        HWND child = ChildAt(window, _wtol(argv[3]), _wtol(argv[4]));
+        if (child == nullptr) {
+            Print(L"no child at that position");
+            return 1;
+        }
+        Print(TextOf(child));
         return 0;
     }
     return Usage();

@@ -1,8 +1,10 @@
 // The Win32 front end in process, on a real window system: opening the window from a description
-// (and failing cleanly), texts across the UTF-8/UTF-16 boundary, hiding controls, and the quit
-// message once the window is gone. Prints one line per check; the exit code counts failures.
+// (and failing cleanly), texts across the UTF-8/UTF-16 boundary, the window's keys with their
+// modifiers, hiding controls, and the quit message once the window is gone. Prints one line per
+// check; the exit code counts failures.
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,7 @@
 #include "app/window_description.h"
 #include "commands/controls.h"
 #include "platform/win32/main_window_win32.h"
+#include "platform/win32/window_keys_win32.h"
 
 namespace {
 
@@ -67,6 +70,35 @@ void TextsCrossTheBoundary() {
     Check(ReadText("no such control").empty(), "an unknown control reads as empty");
 }
 
+// A key press as the message loop hands it to the window, with `held` down in the thread's key
+// state; true when the window took it.
+bool PressKey(UINT message, WPARAM key, std::initializer_list<int> held) {
+    std::array<BYTE, 256> keys{};
+    for (const int held_key : held) {
+        keys.at(static_cast<std::size_t>(held_key)) = 0x80;
+    }
+    SetKeyboardState(keys.data());
+    // Keys pressed with Alt come as WM_SYSKEYDOWN with the context bit (29) set.
+    const LPARAM alt_context = message == WM_SYSKEYDOWN ? LPARAM{1} << 29 : 0;
+    const MSG press{GetFocus(), message, key, 1 | alt_context, 0, {}};
+    const bool taken = win32::HandleWindowKey(press);
+    keys.fill(0);
+    SetKeyboardState(keys.data());
+    return taken;
+}
+
+void CtrlTabMovesTheFocusLikeTab() {
+    HWND result = win32::ControlWindow(kResultBox);
+    HWND draw = win32::ControlWindow(kDrawButton);
+    SetFocus(result);
+    Check(PressKey(WM_KEYDOWN, VK_TAB, {VK_CONTROL}) && GetFocus() == draw,
+          "Ctrl+Tab moves the focus like Tab");
+    Check(PressKey(WM_KEYDOWN, VK_TAB, {VK_CONTROL, VK_SHIFT}) && GetFocus() == result,
+          "Ctrl+Shift+Tab moves it back like Shift+Tab");
+    Check(!PressKey(WM_SYSKEYDOWN, VK_TAB, {VK_MENU}) && GetFocus() == result,
+          "Alt+Tab is left to the system");
+}
+
 void HiddenControlsKeepTheirText() {
     HWND box = win32::ControlWindow(kBlockedNumberBox);
     WriteText(kBlockedNumberBox, "５");
@@ -102,6 +134,7 @@ int wmain() {
     Check(opened, "the main window opens from its description");
     if (opened) {
         TextsCrossTheBoundary();
+        CtrlTabMovesTheFocusLikeTab();
         HiddenControlsKeepTheirText();
         ClosingEndsTheLoop();
     }

@@ -1,6 +1,7 @@
-// Tab, Shift+Tab and Esc for the main window, by the program's keyboard rules; the system's
-// dialog-box keyboard handling is not used, since it would click a focused button on Enter.
-#include "platform/win32/keyboard_win32.h"
+// The main window's key handling: key messages turned into the program's key presses, and the
+// window's answer carried out before the focused control sees the key. The system's dialog-box
+// keyboard handling is not used, since it would click a focused button on Enter.
+#include "platform/win32/window_keys_win32.h"
 
 #include "app/keyboard.h"
 #include "platform/win32/main_window_win32.h"
@@ -21,6 +22,14 @@ Key KeyOf(WPARAM virtual_key) {
         default:
             return Key::Other;
     }
+}
+
+KeyPress KeyPressOf(const MSG& message) {
+    return {.key = KeyOf(message.wParam),
+            .shift = GetKeyState(VK_SHIFT) < 0,
+            .control = GetKeyState(VK_CONTROL) < 0,
+            // Keys pressed with Alt arrive as WM_SYSKEYDOWN with this context bit set.
+            .alt = (HIWORD(message.lParam) & KF_ALTDOWN) != 0};
 }
 
 // A control may claim a key for itself (a multi-line edit box claims Enter and Tab).
@@ -52,17 +61,18 @@ void MoveFocus(const WindowDescription& window, bool forward) {
 bool HandleWindowKey(const MSG& message) {
     HWND main_window = MainWindow();
     const WindowDescription* window = OpenWindowDescription();
-    if (message.message != WM_KEYDOWN || main_window == nullptr || window == nullptr) {
+    const bool key_down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    if (!key_down || main_window == nullptr || window == nullptr) {
         return false;
     }
     if (message.hwnd != main_window && IsChild(main_window, message.hwnd) == FALSE) {
         return false;
     }
-    const Key key = KeyOf(message.wParam);
-    if (key == Key::Other || ControlClaims(message)) {
+    const KeyAction action = WindowKeyAction(*window, KeyPressOf(message));
+    if (action == KeyAction::PassToControl || ControlClaims(message)) {
         return false;
     }
-    switch (WindowKeyAction(*window, key, GetKeyState(VK_SHIFT) < 0)) {
+    switch (action) {
         case KeyAction::PassToControl:
             return false;
         case KeyAction::FocusNext:

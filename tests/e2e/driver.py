@@ -1,0 +1,1009 @@
+#!/usr/bin/env python3
+"""Drives a built Kestavo program in a real window on a virtual X screen with real input events,
+and checks what a user sees.
+
+One set of checks runs against either program through a back end per way of running it: the
+Linux program, and the Windows program under Wine (read back through the Win32 helper driver.exe).
+The control layout comes from the window description, printed as JSON by kestavo_window_layout.
+
+  driver.py --program linux|windows --suite end-to-end|soak|memcheck|strace [options]
+"""
+import argparse
+import contextlib
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
+BOX_TITLE = "信息："
+EMPTY_RANGE = "首尾值为空"
+DRAW_AGAIN = "请重新抽选一次"
+# The controls the checks work on, by their names in the window description.
+RESULT, BLOCKED, FIRST, LAST, DRAW, CLEAR = "编辑框1", "编辑框2", "编辑框3", "编辑框4", "按钮1", "按钮2"
+BLOCKED_LABEL = "标签2"
+EDIT_BOXES = (RESULT, BLOCKED, FIRST, LAST)
+
+
+class Stop(Exception):
+    """A failure after which the rest of the suite would only repeat it."""
+
+
+class Report:
+    def __init__(self):
+        self.failures = 0
+
+    def ok(self, what):
+        print(f"ok: {what}", flush=True)
+
+    def fail(self, what):
+        print(f"FAIL: {what}", flush=True)
+        self.failures += 1
+
+    def check(self, passed, what, otherwise=None):
+        if passed:
+            self.ok(what)
+        else:
+            self.fail(otherwise or what)
+        return passed
+
+
+def poll(condition, seconds, interval=0.02):
+    """Calls condition until it gives a true value, for at most `seconds`; returns the last value."""
+    end = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value or time.monotonic() >= end:
+            return value
+        time.sleep(interval)
+
+
+def output(argv, **kwargs):
+    result = subprocess.run(argv, capture_output=True, encoding="utf-8", errors="replace", check=False,
+                            **kwargs)
+    return result.stdout if result.returncode == 0 else None
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=False, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=30)
+
+
+def set_clipboard(path):
+    subprocess.run(["xclip", "-selection", "clipboard", "-i", str(path)], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def clipboard(*extra):
+    return output(["xclip", "-o", "-selection", "clipboard", *extra], timeout=10)
+
+
+class Processes:
+    """Processes started in groups of their own, all ended on close whatever happened."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, start_new_session=True, **kwargs)
+        self.started.append(process)
+        return process
+
+    def close(self):
+        for process in reversed(self.started):
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(process.pid, signal.SIGKILL)
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                process.wait(timeout=5)
+
+
+def start_screen(processes, work):
+    """Xvfb on a free display, with openbox managing its windows; sets DISPLAY."""
+    read_end, write_end = os.pipe()
+    with open(work / "xvfb.log", "wb") as log:
+        processes.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                         f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
+                        pass_fds=(write_end,), stdout=log, stderr=log)
+    os.close(write_end)
+    with os.fdopen(read_end) as display:
+        number = display.readline().strip()
+    if not number:
+        raise Stop("Xvfb did not start: " + (work / "xvfb.log").read_text(errors="replace"))
+    os.environ["DISPLAY"] = f":{number}"
+    os.environ.pop("WAYLAND_DISPLAY", None)
+    with open(work / "openbox.log", "wb") as log:
+        processes.start(["openbox"], stdout=log, stderr=log)
+    if not poll(lambda: "window id" in (output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""),
+                30, 0.05):
+        raise Stop("openbox did not start")
+
+
+class Layout:
+    """The main window as the description places it."""
+
+    def __init__(self, text):
+        description = json.loads(text)
+        self.caption = description["caption"]
+        self.width, self.height = description["width"], description["height"]
+        self.controls = {row["name"]: row for row in description["controls"]}
+        self.tab_order = description["tab_order"]
+        self.tab_order_blocked_hidden = description["tab_order_blocked_hidden"]
+        self.initial_focus = description["initial_focus"]
+
+    def centre(self, name):
+        row = self.controls[name]
+        return row["left"] + row["width"] // 2, row["top"] + row["height"] // 2
+
+    def at(self, left, top):
+        for name, row in self.controls.items():
+            if (row["left"], row["top"]) == (left, top):
+                return name
+        return f"nothing at {left},{top}"
+
+    def kind(self, name):
+        return self.controls[name]["kind"]
+
+    def outer_rect(self):
+        return ((SCREEN_WIDTH - self.width) // 2, (SCREEN_HEIGHT - self.height) // 2,
+                self.width, self.height)
+
+
+class Program:
+    """What both back ends share: real input through xdotool and screenshots."""
+
+    shot_prefix = ""
+
+    def __init__(self, options, layout, work, processes):
+        self.options, self.layout, self.work, self.processes = options, layout, work, processes
+        self.process = None
+        self.window = ""
+        self.time_scale = 1
+
+    def key(self, *keys):
+        xdotool("key", "--delay", 20, *keys)
+
+    def type(self, text):
+        xdotool("type", "--delay", 20, text)
+
+    def find_window(self, title):
+        found = output(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"])
+        return found.split()[0] if found else ""
+
+    def activate(self):
+        subprocess.run(["xdotool", "windowactivate", "--sync", self.window], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+
+    def alive(self):
+        return self.process is not None and self.process.poll() is None
+
+    def exit_code(self):
+        """Waits, bounded, for the program to end; None while it still runs."""
+        try:
+            return self.process.wait(timeout=10 * self.time_scale)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def rss_kib(self):
+        status = Path(f"/proc/{self.process.pid}/status").read_text()
+        return int(re.search(r"^VmRSS:\s+(\d+)", status, re.M).group(1))
+
+    def icon_sizes(self):
+        icons = output(["xprop", "-id", self.window, "_NET_WM_ICON"]) or ""
+        return sorted({int(size) for size in re.findall(r"Icon \((\d+) x \d+\)", icons)})
+
+    def screenshot(self, name, window=None):
+        target = Path(self.options.screenshots) / f"{self.shot_prefix}-{name}.png"
+        subprocess.run(["import", "-window", "root", str(target)], check=False)
+        if window is not None:
+            x, y, width, height = self.frame_rect(window)
+            subprocess.run(["convert", str(target), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                            str(target)], check=False)
+        print(f"screenshot: {target}", flush=True)
+
+    def frame_rect(self, window):
+        """A window's outer rectangle on screen, with the window manager's frame."""
+        info = output(["xwininfo", "-id", window]) or ""
+        extents = output(["xprop", "-id", window, "_NET_FRAME_EXTENTS"]) or ""
+        values = {key: int(value) for key, value in
+                  re.findall(r"(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)", info)}
+        left, right, top, bottom = map(int, re.findall(r"-?\d+", extents.split("=")[-1])[:4] or [0] * 4)
+        return (values.get("Absolute upper-left X", 0) - left, values.get("Absolute upper-left Y", 0) - top,
+                values.get("Width", 0) + left + right, values.get("Height", 0) + top + bottom)
+
+    def type_into(self, name, text):
+        """Replaces the text of an edit box by typing, or empties it."""
+        self.click(name)
+        self.key(*self.select_all_keys, "BackSpace")
+        if text:
+            self.type(text)
+
+
+class LinuxProgram(Program):
+    """The Qt program, read back through the clipboard (its controls are not X windows)."""
+
+    name = "linux"
+    shot_prefix = "linux"
+    select_all_keys = ("ctrl+a",)
+    required_icons = [16, 32, 48]
+
+    def __init__(self, *args):
+        super().__init__(*args)
+        self.copies = 0
+
+    def start(self, wrapper=()):
+        env = {**os.environ, "LANG": "C.UTF-8", "LANGUAGE": "zh_CN"}
+        env.pop("QT_QPA_PLATFORM", None)
+        with open(self.work / "program.out", "wb") as out, open(self.work / "program.err", "wb") as err:
+            self.process = self.processes.start([*wrapper, self.options.exe], env=env, stdout=out,
+                                                stderr=err)
+        self.window = poll(lambda: self.find_window(self.layout.caption), 30 * self.time_scale)
+        if not self.window:
+            raise Stop("the main window did not appear")
+        found = re.search(r"= (\d+)", output(["xprop", "-id", self.window, "_NET_WM_PID"]) or "")
+        self.window_pid = int(found.group(1)) if found else self.process.pid
+
+    def outer_rect(self):
+        return self.frame_rect(self.window)
+
+    def frame_traits(self):
+        hints = output(["xprop", "-id", self.window, "WM_NORMAL_HINTS"]) or ""
+        actions = output(["xprop", "-id", self.window, "_NET_WM_ALLOWED_ACTIONS"]) or ""
+        sizes = re.findall(r"(?:minimum|maximum) size: (\d+) by (\d+)", hints)
+        traits = {"caption"} if "_NET_WM_ACTION_MOVE" in actions else set()
+        if "_NET_WM_ACTION_CLOSE" in actions:
+            traits.add("sysmenu")
+        if "_NET_WM_ACTION_MINIMIZE" in actions:
+            traits.add("minimizebox")
+        if "MAXIMIZE" in actions:
+            traits.add("maximizebox")
+        if "RESIZE" in actions or len(sizes) != 2 or sizes[0] != sizes[1]:
+            traits.add("resizable")
+        return traits
+
+    def takes_input(self):
+        return None  # not visible from outside; the blocked typing shows it
+
+    def controls(self):
+        return None  # not X windows: the in-process Qt tests check them
+
+    def click(self, name, repeat=1):
+        x, y = self.layout.centre(name)
+        xdotool("mousemove", "--window", self.window, x, y, "click", "--repeat", repeat, "--delay", 5, 1)
+
+    def copy_focused(self, wait):
+        """The focused edit box's text, through the clipboard, or None when the focus is on no edit
+        box. A marker typed at the end makes an empty box copy something too."""
+        self.copies += 1
+        unset = f"not copied {self.copies}"
+        (self.work / "unset").write_text(unset)
+        set_clipboard(self.work / "unset")
+        if not poll(lambda: clipboard() == unset, 5):
+            raise Stop("cannot set the clipboard")
+        self.key("End")
+        self.type("|")
+        self.key("ctrl+a", "ctrl+c")
+        copied = poll(lambda: (text := clipboard()) != unset and text, wait * self.time_scale)
+        if not copied:
+            return None
+        self.key("End", "BackSpace")
+        if not copied.endswith("|"):
+            raise Stop(f"the copy {copied[:40]!r} lacks the marker")
+        return copied[:-1]
+
+    def read_text(self, name):
+        self.click(name)
+        text = self.copy_focused(5)
+        if text is None:
+            raise Stop(f"nothing copied from {name}")
+        return text
+
+    def wait_focus(self, expected, marks):
+        """The focused box is told by the mark it holds; a button copies nothing, so for a button
+        only the kind is known."""
+        last = []
+
+        def matches():
+            last[:] = [self.focused(marks)]
+            return last[0] in (expected, self.layout.kind(expected))
+        return poll(matches, 10, 0.05), last[0]
+
+    def focused(self, marks):
+        text = self.copy_focused(1)
+        if text is None:
+            return "button"
+        return {mark: name for name, mark in marks.items()}.get(text, f"a box holding {text!r}")
+
+    def visible_windows(self):
+        """The program's windows on screen (the process that shows the main window, not a wrapper)."""
+        return (output(["xdotool", "search", "--onlyvisible", "--pid", str(self.window_pid)]) or "").split()
+
+    def box(self):
+        return next((window for window in self.visible_windows() if window != self.window), "")
+
+    def wait_box(self):
+        """(title, message) of the box that opened. The box copies its title and message on
+        Ctrl+C, between lines of dashes."""
+        box = poll(self.box, 10 * self.time_scale, 0.05)
+        if not box:
+            return None
+        title = re.search(r'= "(.*)"', output(["xprop", "-id", box, "_NET_WM_NAME"]) or "")
+        self.copies += 1
+        (self.work / "unset").write_text(f"not copied {self.copies}")
+        set_clipboard(self.work / "unset")
+        subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.key("ctrl+c")
+        copied = poll(lambda: (text := clipboard()) and not text.startswith("not copied") and text,
+                      5 * self.time_scale)
+        parts = re.split(r"\n?-{20,}\n", copied or "")
+        message = parts[2] if len(parts) > 2 else f"(copied {copied!r})"
+        return (title.group(1) if title else "?"), message
+
+    def answer_box(self):
+        box = self.box()
+        subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.key("Return")
+        if not poll(lambda: box not in self.visible_windows(), 10 * self.time_scale, 0.05):
+            raise Stop("the box did not close on Enter")
+        # The main window is active again, unless the next box has opened.
+        if not poll(lambda: (output(["xdotool", "getactivewindow"]) or "").strip() == self.window
+                    or self.box(), 10 * self.time_scale, 0.05):
+            raise Stop("the main window was not activated again after the box")
+
+    def paste(self, name, path):
+        """Pastes the file's text into the box; returns the number of characters the box holds.
+        Once the program owns the clipboard after the copy back, it has taken the paste."""
+        def owns():
+            return "text/plain" in (clipboard("-t", "TARGETS") or "")
+        set_clipboard(path)
+        if not poll(lambda: not owns(), 5):
+            raise Stop("cannot put the text on the clipboard")
+        self.click(name)
+        self.key("ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c")
+        if not poll(owns, 30 * self.time_scale, 0.1):
+            raise Stop(f"no answer within 30 s after pasting into {name}")
+        held = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                              check=False, timeout=60).stdout.decode()
+        return held
+
+    def settle(self):
+        pass
+
+
+class HostWine64:
+    """The host's own 64-bit Wine, called through its loader (the wine wrapper might pick another)."""
+
+    name = "host-wine64"
+    arch = "x64"
+    loader = "/usr/lib/wine/wine64"
+
+    def __init__(self, prefix=None):
+        self.prefix = prefix
+        self.env = {}
+
+    def start(self, work_dir, env):
+        """Boots the prefix (about 7 s) unless a run before has; by default a fresh one in work_dir."""
+        prefix = Path(self.prefix or work_dir / "prefix")
+        self.env = {"WINELOADER": self.loader, "WINEPREFIX": str(prefix), "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": "mscoree,mshtml="}
+        if (prefix / "system.reg").exists():
+            return
+        result = self.run(["wineboot", "-i"], env, timeout=180)
+        if result.returncode != 0:
+            shutil.rmtree(prefix, ignore_errors=True)
+            raise Stop("wineboot failed: " + result.stdout + result.stderr)
+
+    def popen(self, argv, env, **kwargs):
+        return subprocess.Popen([self.loader, *map(str, argv)], env={**env, **self.env},
+                                start_new_session=True, **kwargs)
+
+    def run(self, argv, env, timeout):
+        return subprocess.run([self.loader, *map(str, argv)], env={**env, **self.env},
+                              capture_output=True, encoding="utf-8", errors="replace",
+                              timeout=timeout, check=False)
+
+    def stop(self):
+        if self.env:
+            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, **self.env},
+                           check=False, stderr=subprocess.DEVNULL, timeout=30)
+
+
+WINE_ROUTES = {"host-wine64": HostWine64}
+
+
+def wine_route(prefix):
+    """The way to run Windows programs, named by KESTAVO_WINE_ROUTE."""
+    name = os.environ.get("KESTAVO_WINE_ROUTE", "host-wine64")
+    if name not in WINE_ROUTES:
+        raise SystemExit(f"unknown KESTAVO_WINE_ROUTE {name!r}; known: {', '.join(WINE_ROUTES)}")
+    return WINE_ROUTES[name](prefix)
+
+
+def ensure_locale(lang):
+    """Wine renders Chinese only under a Chinese locale, which may have to be made first."""
+    wanted = lang.lower().replace("-", "")
+    known = (output(["locale", "-a"]) or "").lower().replace("-", "").split()
+    if lang.split(".")[0] not in ("C", "POSIX") and wanted not in known:
+        base, _, charset = lang.partition(".")
+        subprocess.run(["localedef", "-i", base, "-f", charset or "UTF-8", lang], check=True)
+
+
+class WindowsProgram(Program):
+    """kestavo.exe under Wine, read back through the Win32 API by driver.exe."""
+
+    name = "windows"
+    shot_prefix = "win32"
+    select_all_keys = ("End", "shift+Home")
+    required_icons = [16, 32]
+    wait_ms = 15000
+
+    def __init__(self, options, layout, work, processes, route):
+        super().__init__(options, layout, work, processes)
+        self.route = route
+        self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
+        self.centres = {}
+        self.box_button = None
+
+    def drv(self, *args, timeout=60, check=True):
+        """The helper's answer, or None when it failed (unless told to take the answer anyway)."""
+        result = self.route.run([self.options.helper, *map(str, args)], self.env, timeout)
+        return result.stdout.strip() if result.returncode == 0 or not check else None
+
+    def start(self, wrapper=()):
+        with open(self.work / "program.log", "ab") as log:
+            self.process = self.route.popen([self.options.exe], self.env, stdout=log, stderr=log)
+        self.processes.started.append(self.process)
+        self.window = poll(lambda: self.find_window(self.layout.caption), 60, 0.1)
+        if not self.window:
+            raise Stop("the window did not appear")
+        self.centres = {}
+        for line in (self.drv("controls", self.layout.caption) or "").splitlines():
+            fields = line.split("\t")
+            self.centres[self.layout.at(int(fields[0]), int(fields[1]))] = fields[8].split()
+        if not set(self.layout.controls) <= set(self.centres):
+            raise Stop(f"controls found: {sorted(self.centres)}")
+        self.box_button = None
+
+    def window_fields(self):
+        return (self.drv("window", self.layout.caption) or "").split("\t")
+
+    def outer_rect(self):
+        return tuple(map(int, self.window_fields()[:4]))
+
+    def frame_traits(self):
+        return set(self.window_fields()[4].split())
+
+    def takes_input(self):
+        return self.window_fields()[5] == "enabled"
+
+    def controls(self):
+        rows = []
+        for line in (self.drv("controls", self.layout.caption) or "").splitlines():
+            left, top, width, height, kind, visible, focus, flags, _, text = line.split("\t", 9)
+            rows.append({"left": int(left), "top": int(top), "width": int(width), "height": int(height),
+                         "class": kind, "visible": visible == "visible", "focused": focus == "focused",
+                         "flags": set(flags.split()), "text": text})
+        return rows
+
+    def click(self, name, repeat=1):
+        x, y = self.centres[name]
+        xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, "--delay", 5, 1)
+
+    def read_text(self, name):
+        row = self.layout.controls[name]
+        text = self.drv("text", self.layout.caption, row["left"], row["top"])
+        if text is None:
+            raise Stop(f"cannot read {name}")
+        return text
+
+    def wait_focus(self, expected, marks):
+        row = self.layout.controls[expected]
+        where = self.drv("wait-focus", self.layout.caption, row["left"], row["top"], self.wait_ms,
+                         check=False)
+        got = self.layout.at(*map(int, where.split())) if where else "nothing"
+        return got == expected, got
+
+    def wait_box(self):
+        seen = self.drv("wait-box", self.wait_ms)
+        if seen is None:
+            return None
+        self.box_handle, title, *texts = seen.split("\n")
+        # The box's children: its icon, its message, its button.
+        return title, next((text for text in texts if text and text not in ("确定", "OK")), "")
+
+    def answer_box(self):
+        if self.box_button is None:
+            self.box_button = (self.drv("centre", BOX_TITLE, "button") or "").split()
+            if not self.box_button:
+                raise Stop("no button on the box")
+        # A click on the main window under the box may have raised it over the box.
+        box = self.find_window(BOX_TITLE)
+        if box:
+            subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xdotool("mousemove", "--sync", *self.box_button, "click", 1)
+        if self.drv("wait-closed", self.box_handle, self.wait_ms) is None:
+            raise Stop("the box did not close")
+
+    def box(self):
+        return self.drv("wait-gone", BOX_TITLE, 0) is None
+
+    def paste(self, name, path):
+        """Pastes the file's text; the box takes what the system's limit for an edit box allows.
+        Waits until it has it all, so that another paste cannot overtake this one."""
+        set_clipboard(path)
+        self.click(name)
+        self.key("End", "shift+Home", "ctrl+v")
+        row = self.layout.controls[name]
+        length = -1
+        for _ in range(60):
+            now = len(self.drv("text", self.layout.caption, row["left"], row["top"]) or "")
+            if now > 0 and now == length:
+                break
+            length = now
+            time.sleep(0.5)
+        return "x" * length
+
+    def settle(self):
+        self.activate()
+
+
+# --- the checks, each against either program ------------------------------------------------------
+
+def check_window(p, report):
+    layout = p.layout
+    rect = poll(lambda: (r := p.outer_rect()) == layout.outer_rect() and r, 10) or p.outer_rect()
+    report.check(rect == layout.outer_rect(), f"outer rectangle {layout.width}x{layout.height} centred",
+                 f"outer rectangle {rect}, expected {layout.outer_rect()} (x y width height)")
+    traits = p.frame_traits()
+    report.check({"caption", "sysmenu", "minimizebox"} <= traits and not {"maximizebox", "resizable"} & traits,
+                 "caption, system menu and minimise box, no maximise box, fixed frame",
+                 f"frame: {sorted(traits)}")
+    icons = p.icon_sizes()
+    report.check(all(size in icons for size in p.required_icons), f"icons {icons}",
+                 f"icons seen by the window manager: {icons}, expected {p.required_icons}")
+    report.check(p.takes_input() in (None, True), "the window starts enabled", "the window starts disabled")
+
+
+# What each Windows class must and must not have: sunken one-line edit boxes scrolling sideways
+# that hide their selection without the focus; plain push buttons that wrap their caption; labels on
+# one line, left, vertically centred, without border.
+CONTROL_FLAGS = {
+    "Edit": ({"clientedge", "autohscroll"}, {"multiline", "nohidesel"}),
+    "Button": ({"pushbutton", "multiline"}, set()),
+    "Static": ({"leftnowordwrap", "centerimage"}, {"clientedge", "staticedge"}),
+}
+CLASSES = {"edit": "Edit", "button": "Button", "label": "Static"}
+
+
+def check_controls(p, report):
+    rows = p.controls()
+    if rows is None:
+        print(f"note: the {p.name} program's controls are checked in process", flush=True)
+        return
+    failures = report.failures
+    if len(rows) != len(p.layout.controls):
+        report.fail(f"expected {len(p.layout.controls)} controls, found {len(rows)}")
+    for name, want in p.layout.controls.items():
+        row = next((r for r in rows if (r["left"], r["top"], r["width"], r["height"]) ==
+                    (want["left"], want["top"], want["width"], want["height"])), None)
+        if row is None or not row["visible"] or row["class"] != CLASSES[want["kind"]]:
+            report.fail(f"no visible {want['kind']} {name} at {want['left']},{want['top']}: {row}")
+            continue
+        if row["text"] != want["text"]:
+            report.fail(f"{name} says {row['text']!r}, not {want['text']!r}")
+        required, refused = CONTROL_FLAGS[row["class"]]
+        if not required <= row["flags"] or refused & row["flags"]:
+            report.fail(f"{name}: flags {sorted(row['flags'])}")
+    if report.failures == failures:
+        report.ok("ten controls at their places with their texts and styles")
+
+
+def check_first_focus(p, report):
+    marks = {}
+    matched, got = p.wait_focus(p.layout.initial_focus, {p.layout.initial_focus: ""})
+    report.check(matched, "first focus on the empty result box", f"first focus: {got!r}")
+
+
+def focus_is(p, expected, marks):
+    """Waits, bounded, until the focus is on the expected control; (whether it came, where it is)."""
+    return p.wait_focus(expected, marks)
+
+
+def check_tab_order(p, report, order, keys_forward=("Tab",), keys_back=("shift+Tab",)):
+    """Tab and Ctrl+Tab visit the order round from its first control, Shift+Tab and Ctrl+Shift+Tab
+    go the other way (Windows' dialog convention). The edit boxes hold marks that tell them apart."""
+    marks = {name: f"m{index}" for index, name in enumerate(n for n in order if p.layout.kind(n) == "edit")}
+    for name, mark in marks.items():
+        p.type_into(name, mark)
+    for keys, step in ((keys_forward, 1), (keys_back, -1)):
+        for key in keys:
+            p.click(order[0])
+            seen, failed = [], None
+            for index in range(1, len(order) + 1):
+                expected = order[(index * step) % len(order)]
+                p.key(key)
+                matched, got = focus_is(p, expected, marks)
+                seen.append(got)
+                if not matched:
+                    failed = f"{key} #{index}: focus on {got!r}, expected {expected}"
+                    break
+            report.check(failed is None, f"{key} visits {len(order)} controls round in order",
+                         failed)
+    for name in marks:
+        p.type_into(name, "")
+
+
+def expect_box(p, report, message):
+    """The box that opened shows `message` under the program's title for boxes."""
+    seen = p.wait_box()
+    if seen is None:
+        raise Stop(f"no box {message!r}")
+    report.check(seen == (BOX_TITLE, message), f"box {message!r} titled {BOX_TITLE!r}",
+                 f"box {seen}, expected {(BOX_TITLE, message)}")
+
+
+def tab_to_draw_button(p, order):
+    """From the result box, Tab reaches the draw button, second in either order."""
+    p.click(RESULT)
+    p.key("Tab")
+    focus_is(p, order[1], {})
+
+
+def drawn_from_3_to_7(value):
+    return bool(value) and value.isdigit() and 3 <= int(value) <= 7
+
+
+def check_enter_does_nothing(p, report):
+    order = p.layout.tab_order
+    tab_to_draw_button(p, order)
+    p.key("Return", "Tab")
+    matched, got = focus_is(p, order[2], {BLOCKED: ""} if p.name == "linux" else {})
+    report.check(matched and not p.box(), "Enter on a focused button clicks nothing",
+                 f"after Enter and Tab: focus {got!r}, a box open: {bool(p.box())}")
+
+
+def check_empty_range(p, report):
+    """Both range boxes and the blocked number empty: the warning, then the draw of 0 meets the
+    empty blocked number. No input reaches the main window while a box is open."""
+    p.click(DRAW)
+    expect_box(p, report, EMPTY_RANGE)
+    if p.takes_input() is not None:
+        report.check(not p.takes_input(), "the main window is disabled under the box")
+    p.click(FIRST)
+    p.type("9")
+    p.screenshot("message-empty-range")
+    p.answer_box()
+    expect_box(p, report, DRAW_AGAIN)
+    p.screenshot("message-draw-again")
+    p.answer_box()
+    p.settle()
+    matched, got = focus_is(p, DRAW, {})
+    report.check(matched, "the focus returns to the draw button after the box", f"focus on {got!r}")
+    report.check(p.read_text(RESULT) == "", "the rejected number is emptied")
+    report.check(p.read_text(FIRST) == "", "a click and typing under the box reach nothing",
+                 f"the first range box took {p.read_text(FIRST)!r} under the box")
+
+
+def check_hidden(p, report):
+    rows = p.controls()
+    if rows is None:
+        return  # the Tab order without the blocked box shows it on Linux
+    hidden = [r for r in rows if not r["visible"]]
+    expected = {(p.layout.controls[n]["left"], p.layout.controls[n]["top"]) for n in (BLOCKED, BLOCKED_LABEL)}
+    report.check({(r["left"], r["top"]) for r in hidden} == expected,
+                 "the blocked number's box and label are gone after the first draw",
+                 f"hidden after the first draw: {hidden}")
+
+
+def check_draws(p, report):
+    p.type_into(FIRST, "3")
+    p.type_into(LAST, "7")
+    drawn = []
+    for round_ in range(5):
+        p.click(DRAW)
+        value = poll(lambda: (text := p.read_text(RESULT)) and text, 5)
+        drawn.append(value)
+        if round_ == 0:
+            p.screenshot("drawn", p.window if p.name == "linux" else None)
+        p.click(CLEAR)
+        if not poll(lambda: p.read_text(RESULT) == "", 5):
+            report.fail(f"clear after draw {round_ + 1}")
+    report.check(all(map(drawn_from_3_to_7, drawn)),
+                 f"five draws in 3..7 ({' '.join(map(str, drawn))}), each cleared",
+                 f"draws of 3..7 gave {drawn}")
+
+
+def check_space(p, report):
+    order = p.layout.tab_order_blocked_hidden
+    tab_to_draw_button(p, order)
+    p.key("space")
+    value = poll(lambda: (text := p.read_text(RESULT)) and text, 5)
+    report.check(drawn_from_3_to_7(value),
+                 "the space bar clicks the focused draw button", f"space drew {value!r}")
+    p.click(RESULT)
+    p.key("shift+Tab")
+    focus_is(p, order[-1], {})
+    p.key("space")
+    report.check(poll(lambda: p.read_text(RESULT) == "", 5), "the space bar clicks the focused clear button")
+
+
+def check_exit(p, report, keys):
+    p.activate()
+    p.key(keys)
+    code = p.exit_code()
+    report.check(code == 0, f"{keys} closes the window with exit code 0",
+                 f"{keys}: exit code {code}" if code is not None else f"{keys}: the program still runs")
+
+
+def check_blocked_number(p, report):
+    p.type_into(BLOCKED, "5")
+    p.type_into(FIRST, "5")
+    p.type_into(LAST, "5")
+    p.click(DRAW)
+    expect_box(p, report, DRAW_AGAIN)
+    p.screenshot("message-box", p.box() if p.name == "linux" else None)
+    p.answer_box()
+    report.check(p.read_text(RESULT) == "", "the blocked number is not shown")
+    # Both range boxes empty with 5 blocked: one warning, then 0 is drawn.
+    p.type_into(FIRST, "")
+    p.type_into(LAST, "")
+    p.click(DRAW)
+    expect_box(p, report, EMPTY_RANGE)
+    p.answer_box()
+    report.check(p.read_text(RESULT) == "0" and not p.box(), "then an empty range draws 0, no second box")
+
+
+def end_to_end(p, report):
+    p.start()
+    check_window(p, report)
+    check_controls(p, report)
+    check_first_focus(p, report)
+    p.screenshot("main-window", p.window if p.name == "linux" else None)
+    p.activate()
+    check_tab_order(p, report, p.layout.tab_order, ("Tab", "ctrl+Tab"), ("shift+Tab", "ctrl+shift+Tab"))
+    check_enter_does_nothing(p, report)
+    check_empty_range(p, report)
+    check_hidden(p, report)
+    check_tab_order(p, report, p.layout.tab_order_blocked_hidden, ("Tab",), ("shift+Tab",))
+    check_draws(p, report)
+    check_space(p, report)
+    check_exit(p, report, "Escape")
+    p.start()
+    p.activate()
+    check_blocked_number(p, report)
+    check_exit(p, report, "alt+F4")
+
+
+# --- the soak ------------------------------------------------------------------------------------
+
+def bad_texts(size):
+    def fill(unit, head=""):
+        return head + unit * ((size - len(head.encode())) // len(unit.encode()))
+    return {
+        RESULT: fill("抽选学号abc１２３ ．－"),
+        BLOCKED: fill("x", "3.5"),  # 3.5 is never a drawn number, whatever follows it
+        FIRST: fill("9"),
+        LAST: fill("１"),
+    }
+
+
+def paste_bad_input(p, report, size):
+    for name, text in bad_texts(size).items():
+        path = p.work / f"{name}.txt"
+        path.write_text(text)
+        held = p.paste(name, path)
+        if p.name == "linux" and held != text:
+            raise Stop(f"{name} holds {len(held)} characters after the paste, not the {len(text)} pasted")
+        if not held:
+            raise Stop(f"nothing arrived in {name} from a paste of {size} bytes")
+        print(f"bad input: {name} holds {len(held)} characters of the {size} bytes pasted", flush=True)
+    started = time.monotonic()
+    p.click(DRAW)
+    value = poll(lambda: re.fullmatch(r"\d+", text := p.read_text(RESULT)) and text, 15 * p.time_scale, 0.25)
+    if not value:
+        raise Stop("after the draw from long texts the result box holds no number")
+    if p.box():
+        raise Stop("a box opened for a blocked number of 3.5")
+    print(f"bad input: a draw gave {value}; answered in {time.monotonic() - started:.1f} s", flush=True)
+
+
+def soak(p, report, draws, bad_input, wrapper=()):
+    """Cycles of 20 normal draws of 1..4, 3 of the blocked number 5 and 2 with both range boxes
+    empty, every box answered; no crash, no hang, and resident memory grows by less than 1 MiB."""
+    p.start(wrapper)
+    p.activate()
+    if bad_input:
+        paste_bad_input(p, report, bad_input)
+    else:
+        p.type_into(BLOCKED, "5")
+    counts = {"normal": 0, "blocked": 0, "empty": 0}
+    done, baseline, started = 0, None, time.monotonic()
+
+    def with_boxes(first, last, count, expected, message):
+        nonlocal done
+        p.type_into(FIRST, first)
+        p.type_into(LAST, last)
+        for _ in range(count):
+            p.click(DRAW)
+            done += 1
+            seen = p.wait_box()
+            if seen != (BOX_TITLE, message):
+                raise Stop(f"draw {done}: box {seen}, expected {(BOX_TITLE, message)}")
+            p.answer_box()
+        value = p.read_text(RESULT)
+        if value != expected:
+            raise Stop(f"after {message!r} the result box holds {value!r}, not {expected!r}")
+
+    while done < draws:
+        count = min(20, draws - done)
+        p.type_into(FIRST, "1")
+        p.type_into(LAST, "4")
+        p.click(DRAW, count)
+        done += count
+        counts["normal"] += count
+        value = poll(lambda: re.fullmatch(r"[1-4]", text := p.read_text(RESULT)) and text,
+                     15 * p.time_scale, 0.25)
+        if not value:
+            raise Stop(f"draw {done} of 1..4 shows {p.read_text(RESULT)!r}")
+        # After the bad input the blocked number is 3.5, which no draw can give.
+        if not bad_input and done < draws:
+            count = min(3, draws - done)
+            with_boxes("5", "5", count, "", DRAW_AGAIN)
+            counts["blocked"] += count
+        if done < draws:
+            count = min(2, draws - done)
+            with_boxes("", "", count, "0", EMPTY_RANGE)
+            counts["empty"] += count
+        if not p.alive():
+            raise Stop(f"the program ended (crashed?) after {done} draws")
+        if baseline is None and not wrapper:
+            baseline = p.rss_kib()
+        if done % 1000 < 25:
+            print(f"{done} draws in {time.monotonic() - started:.0f} s", flush=True)
+    print(f"soak: {p.name}: {done} draws ({counts['normal']} normal, {counts['blocked']} of the blocked "
+          f"number, {counts['empty']} with empty ranges) in {time.monotonic() - started:.0f} s", flush=True)
+    # Under a wrapper the process seen is the wrapper's, so memory is measured on plain runs only.
+    if not wrapper:
+        final = p.rss_kib()
+        print(f"soak: {p.name}: resident memory {baseline} KiB after the first cycle, {final} KiB at the "
+              f"end: growth {final - baseline} KiB", flush=True)
+        report.check(final - baseline < 1024, "resident memory grows by less than 1 MiB",
+                     f"resident memory grew by {final - baseline} KiB over {done} draws")
+    check_exit(p, report, "Escape")
+
+
+def checked_runs(p, report, tool):
+    """The soak under valgrind's memcheck or strace: draws of every kind, and 16 KiB pasted into
+    every edit box (under either tool the 1 MiB paste takes minutes; it has a run of its own)."""
+    out = Path(p.options.work)
+    runtime = out / "runtime"
+    runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
+    os.environ["XDG_RUNTIME_DIR"] = str(runtime)  # as in a desktop session
+    for index, (draws, bad_input) in enumerate(((50, 0), (25, 16384))):
+        if tool == "memcheck":
+            p.time_scale = 8
+            wrapper = ["valgrind", "--tool=memcheck", "--leak-check=full", "--num-callers=40",
+                       "--xml=yes", f"--xml-file={out}/memcheck-{index}.%p.xml"]
+        else:
+            p.time_scale = 4
+            wrapper = ["strace", "-f", "-qq", "-o", f"{out}/strace-{index}.log",
+                       "-e", "trace=%file,%network,%process"]
+        soak(p, report, draws, bad_input, wrapper)
+        if tool == "strace":
+            analyse = subprocess.run([sys.executable, HERE / "check_strace.py", f"{out}/strace-{index}.log"],
+                                     check=False)
+            report.check(analyse.returncode == 0, f"strace run {index}: nothing written, no foreign socket")
+    if tool == "memcheck":
+        analyse = subprocess.run([sys.executable, HERE / "check_valgrind.py", p.options.exe,
+                                  *map(str, sorted(out.glob("memcheck-*.xml")))], check=False)
+        report.check(analyse.returncode == 0, "memcheck: no invalid access, no leak of the program's own")
+
+
+# --- what only one program has -------------------------------------------------------------------
+
+def linux_start_failures(p, report):
+    """No display, or no way for Qt to reach one: a plain message and exit code 255, never Qt's
+    own abort."""
+    for env_change in ({"DISPLAY": None}, {"DISPLAY": ":65000"}, {"QT_QPA_PLATFORM": "no-such-platform"}):
+        env = {**os.environ, **{k: v for k, v in env_change.items() if v is not None}}
+        for k, v in env_change.items():
+            if v is None:
+                env.pop(k, None)
+        result = subprocess.run([p.options.exe], env=env, capture_output=True, text=True, timeout=30,
+                                check=False)
+        report.check(result.returncode == 255 and re.search(r"^kestavo: .*(display|cannot start)",
+                                                            result.stderr, re.M),
+                     f"start with {env_change}: a plain message and exit code 255",
+                     f"start with {env_change}: exit code {result.returncode}, {result.stderr!r}")
+
+
+def windows_front_end_test(p, report):
+    result = p.route.run([p.options.front_end_test], p.env, timeout=120)
+    print("".join(f"front end {line}\n" for line in result.stdout.splitlines()), end="", flush=True)
+    report.check(result.returncode == 0, "the front end's in-process checks")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", choices=("linux", "windows"), required=True)
+    parser.add_argument("--suite", choices=("end-to-end", "soak", "memcheck", "strace"), required=True)
+    parser.add_argument("--exe", required=True, help="the program to drive")
+    parser.add_argument("--layout", required=True, help="kestavo_window_layout of the same build")
+    parser.add_argument("--screenshots", required=True)
+    parser.add_argument("--work", help="a folder kept for the run's logs (default: a temporary one)")
+    parser.add_argument("--helper", help="driver.exe (Windows)")
+    parser.add_argument("--front-end-test", help="the in-process front end test (Windows)")
+    parser.add_argument("--lang", default="zh_CN.UTF-8", help="locale of the Windows run")
+    parser.add_argument("--wine-prefix", help="a Wine prefix kept for later runs (default: a fresh one)")
+    parser.add_argument("--draws", type=int, default=int(os.environ.get("KESTAVO_SOAK_DRAWS", 300)))
+    parser.add_argument("--bad-input", type=int, default=0, metavar="BYTES",
+                        help="paste a text of that many bytes into every edit box first")
+    options = parser.parse_args()
+    options.exe = str(Path(options.exe).resolve())
+    Path(options.screenshots).mkdir(parents=True, exist_ok=True)
+
+    report = Report()
+    started = time.monotonic()
+    with contextlib.ExitStack() as stack:
+        if options.work:
+            work = Path(options.work).resolve()
+            shutil.rmtree(work, ignore_errors=True)
+            work.mkdir(parents=True)
+        else:
+            work = Path(stack.enter_context(tempfile.TemporaryDirectory(prefix="kestavo-e2e-")))
+        options.work = str(work)
+        processes = Processes()
+        stack.callback(processes.close)
+        try:
+            start_screen(processes, work)
+            if options.program == "linux":
+                layout = Layout(subprocess.run([options.layout], capture_output=True, encoding="utf-8",
+                                               check=True).stdout)
+                program = LinuxProgram(options, layout, work, processes)
+            else:
+                ensure_locale(options.lang)
+                route = wine_route(options.wine_prefix)
+                stack.callback(route.stop)
+                route.start(work, {**os.environ, "LANG": options.lang})
+                print(f"wine route {route.name} ({route.arch}) ready in {time.monotonic() - started:.0f} s",
+                      flush=True)
+                layout = Layout(route.run([options.layout], os.environ, 60).stdout)
+                program = WindowsProgram(options, layout, work, processes, route)
+            if options.suite == "end-to-end":
+                if options.program == "windows":
+                    windows_front_end_test(program, report)
+                end_to_end(program, report)
+                if options.program == "linux":
+                    linux_start_failures(program, report)
+            elif options.suite == "soak":
+                soak(program, report, options.draws, options.bad_input)
+            else:
+                checked_runs(program, report, options.suite)
+        except Stop as stop:
+            report.fail(str(stop))
+        except subprocess.TimeoutExpired as expired:
+            report.fail(f"no answer in time from {expired.cmd}")
+        if report.failures and options.program == "linux":
+            for log in ("program.err", "openbox.log", "xvfb.log"):
+                text = (work / log).read_text(errors="replace") if (work / log).exists() else ""
+                if text.strip():
+                    print(f"--- {log}:\n{text}", flush=True)
+    elapsed = time.monotonic() - started
+    if report.failures:
+        print(f"{report.failures} check(s) failed ({options.program} {options.suite}, {elapsed:.0f} s)")
+        return 1
+    print(f"PASS: {options.program} {options.suite} in {elapsed:.0f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,61 @@
+// Prints the main window's description as JSON for the end-to-end driver, so that the positions,
+// texts and Tab order it checks come from the description itself and are written down once.
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/keyboard.h"
+#include "app/window_description.h"
+#include "commands/controls.h"
+
+namespace {
+
+using namespace kestavo;
+
+// The description's texts are plain UTF-8 without quotes, backslashes or control characters.
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Indexed by ControlKind and BoundCommand.
+constexpr std::array<std::string_view, 4> kKindNames = {"window", "edit", "label", "button"};
+constexpr std::array<std::string_view, 3> kCommandNames = {"none", "draw", "clear"};
+
+std::string List(const std::vector<std::string_view>& names) {
+    std::string list = "[";
+    for (std::string_view name : names) {
+        list += (list.size() > 1 ? ", " : "") + Quoted(name);
+    }
+    return list + "]";
+}
+
+}  // namespace
+
+int main() {
+    const WindowDescription& window = MainWindowDescription();
+    std::string out = "{\"caption\": " + Quoted(window.caption) +
+                      ", \"width\": " + std::to_string(window.stored_rect.width) +
+                      ", \"height\": " + std::to_string(window.stored_rect.height) +
+                      ", \"controls\": [";
+    bool first = true;
+    for (const ControlDescription& control : window.controls) {
+        out += std::string(first ? "" : ",") + "\n  {\"name\": " + Quoted(control.name) +
+               ", \"kind\": " + Quoted(kKindNames.at(static_cast<std::size_t>(control.kind))) +
+               ", \"left\": " + std::to_string(control.rect.left) +
+               ", \"top\": " + std::to_string(control.rect.top) +
+               ", \"width\": " + std::to_string(control.rect.width) +
+               ", \"height\": " + std::to_string(control.rect.height) +
+               ", \"text\": " + Quoted(control.text) + ", \"on_click\": " +
+               Quoted(kCommandNames.at(static_cast<std::size_t>(control.on_click))) + "}";
+        first = false;
+    }
+    // The Tab order at start, and once the blocked number's box is hidden by the first draw.
+    const auto all_visible = [](std::string_view) { return true; };
+    const auto blocked_hidden = [](std::string_view name) { return name != kBlockedNumberBox; };
+    out += "],\n \"tab_order\": " + List(TabOrder(window, all_visible)) +
+           ",\n \"tab_order_blocked_hidden\": " + List(TabOrder(window, blocked_hidden)) +
+           ",\n \"initial_focus\": " + Quoted(InitialFocus(window, all_visible)) + "}\n";
+    std::fputs(out.c_str(), stdout);
+    return 0;
+}
