@@ -315,6 +315,32 @@ void MainWindowTest::drawWithBothRangesEmptyWarnsThenDrawsZero() {
     QVERIFY(Control(kBlockedNumberBox)->isHidden());  // clearing never shows it again
 }
 
+void MainWindowTest::undoHistoryIsDroppedOnlyAfterVeryMuchTyping_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("undo_kept");
+    QTest::newRow("a student number") << QStringLiteral("12345") << true;
+    QTest::newRow("the bound") << QString(1000, u'7') << true;
+    QTest::newRow("beyond the bound") << QString(1001, u'7') << false;
+}
+
+void MainWindowTest::undoHistoryIsDroppedOnlyAfterVeryMuchTyping() {
+    QFETCH(QString, typed);
+    QFETCH(bool, undo_kept);
+    auto* box = Control<QLineEdit>(kFirstNumberBox);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClicks(box, typed);
+    box->setCursorPosition(2);
+    QVERIFY(box->isUndoAvailable());
+    QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(!box->hasFocus());
+    QCOMPARE(box->isUndoAvailable(), undo_kept);
+    QCOMPARE(box->text(), typed);
+    QCOMPARE(box->cursorPosition(), 2);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->text() == typed, !undo_kept);
+}
+
 void MainWindowTest::controlOperationsKeepHiddenContent() {
     WriteText(kBlockedNumberBox, "3.00000001");
     SetVisible(kBlockedNumberBox, 0);

@@ -17,6 +17,8 @@ private slots:
     void enterDoesNothingSpaceClicksEscCloses();
     void drawOfTheBlockedNumberIsRejected();
     void drawWithBothRangesEmptyWarnsThenDrawsZero();
+    void undoHistoryIsDroppedOnlyAfterVeryMuchTyping_data();
+    void undoHistoryIsDroppedOnlyAfterVeryMuchTyping();
     void controlOperationsKeepHiddenContent();
     void messageBoxButtonSets_data();
     void messageBoxButtonSets();
