@@ -821,7 +821,7 @@ def soak(p, report, draws, bad_input, wrapper=()):
     empty, every box answered; no crash, no hang, and the draws with and without a box together
     grow resident memory by less than 1 MiB. The growth is reported apart for draws without a box,
     draws with a box and the retyping of the range between them, so that a regression points at
-    its cause; what the toolkit keeps of a person's typing (Qt's undo history) is not counted."""
+    its cause; the retyping, where the toolkit keeps what it needs for undo, counts only there."""
     p.start(wrapper)
     p.activate()
     if bad_input:
