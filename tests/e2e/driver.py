@@ -346,12 +346,23 @@ class LinuxProgram(Program):
         message = parts[2] if len(parts) > 2 else f"(copied {copied!r})"
         return (title.group(1) if title else "?"), message
 
+    @staticmethod
+    def frame_of(window):
+        """The window that holds `window` on screen: the window manager's frame, made anew each
+        time it maps the window."""
+        found = re.search(r"Parent window id: (\S+)", output(["xwininfo", "-id", window, "-tree"]) or "")
+        return found.group(1) if found else ""
+
     def answer_box(self):
         box = self.box()
         subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        frame = self.frame_of(box)
         self.key("Return")
-        if not poll(lambda: box not in self.visible_windows(), 10 * self.time_scale, 0.05):
+        # The program shows every message in one window: a box that reopens at once with the next
+        # message is the same window, in a new frame.
+        if not poll(lambda: box not in self.visible_windows() or self.frame_of(box) != frame,
+                    10 * self.time_scale, 0.05):
             raise Stop("the box did not close on Enter")
         # The main window is active again, unless the next box has opened.
         if not poll(lambda: (output(["xdotool", "getactivewindow"]) or "").strip() == self.window
