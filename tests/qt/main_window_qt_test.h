@@ -17,10 +17,15 @@ private slots:
     void enterDoesNothingSpaceClicksEscCloses();
     void drawOfTheBlockedNumberIsRejected();
     void drawWithBothRangesEmptyWarnsThenDrawsZero();
+    void undoHistoryIsDroppedOnlyAfterVeryMuchTyping_data();
+    void undoHistoryIsDroppedOnlyAfterVeryMuchTyping();
     void controlOperationsKeepHiddenContent();
     void messageBoxButtonSets_data();
     void messageBoxButtonSets();
     void showMessageUsesTheDefaultTitle();
+    void messagesReuseOneBoxWithItsWindowAndButtons();
+    void closeRequestAnswersAsTheCloseBox_data();
+    void closeRequestAnswersAsTheCloseBox();
     void startupFailureOpensNothingAndShowsAnErrorBox();
 };
 
