@@ -19,26 +19,28 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from wine_root import ROOT_PATH, Root, SetupError, choose_route, namespace_script  # noqa: E402
 
+# A bound on each step of booting a prefix (about 10 s where Wine works): a Wine whose 32-bit
+# processes hang must not stall the run.
+SETUP_STEP_SECONDS = 180
 # PID 1 of the namespace: reaps the daemons Wine leaves behind until it is killed.
 REAPER = "$SIG{TERM} = sub { exit 0 }; while (1) { sleep 1 if wait() == -1 }"
 # Environment names a caller may pass into the root; the rest (the host's PATH, its WINELOADER)
 # would point at host files.
 PASSED_THROUGH = ("DISPLAY", "LANG", "LANGUAGE", "LC_", "WINEDEBUG", "WINEDLLOVERRIDES", "TZ")
 
-# An English Windows with East Asian support links its UI fonts to the CJK ones, so Chinese text
-# still shows in a Western locale; the same links to the root's CJK font.
-CJK_LINK = "wqy-microhei.ttc,WenQuanYi Micro Hei"
-LINKED_UI_FONTS = ("Tahoma", "Microsoft Sans Serif", "MS Sans Serif", "MS Shell Dlg",
-                   "MS Shell Dlg 2", "Segoe UI")
-FONT_LINK_KEY = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink"
+# Under a Western locale Wine draws the dialog font (MS Shell Dlg) and the message box font
+# (Tahoma) from fonts without Chinese glyphs, so every Chinese text shows as boxes. An English
+# Windows with East Asian support shows them through font links to its CJK fonts; Wine here does
+# not follow such a link to the root's CJK font, but does substitute it for those two names.
+CJK_FONT = "WenQuanYi Micro Hei"
+UI_FONTS = ("MS Shell Dlg", "MS Shell Dlg 2", "Tahoma")
+FONT_SUBSTITUTES_KEY = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes"
 
 
-def font_link_registry() -> str:
-    """A .reg file linking the UI fonts to the CJK font (REG_MULTI_SZ as UTF-16 hex)."""
-    value = (CJK_LINK + "\0\0").encode("utf-16-le")
-    hex_value = ",".join(f"{byte:02x}" for byte in value)
-    lines = ["Windows Registry Editor Version 5.00", "", f"[{FONT_LINK_KEY}]"]
-    lines += [f'"{font}"=hex(7):{hex_value}' for font in LINKED_UI_FONTS]
+def cjk_font_registry() -> str:
+    """A .reg file that draws the UI fonts from the CJK font, which has Latin glyphs too."""
+    lines = ["Windows Registry Editor Version 5.00", "", f"[{FONT_SUBSTITUTES_KEY}]"]
+    lines += [f'"{font}"="{CJK_FONT}"' for font in UI_FONTS]
     return "\r\n".join(lines) + "\r\n"
 
 
@@ -68,10 +70,10 @@ class WineRoute:
         log = self.work_dir / "wineboot.log"
         for step in (["wine", "wineboot", "-i"], [self.root.recipe.wineserver, "-w"]):
             self._check(step, env, log, "booting the Wine prefix")
-        links = self.work_dir / "cjk-font-links.reg"
-        links.write_text(font_link_registry(), encoding="ascii")
-        for step in (["wine", "reg", "import", str(links)], [self.root.recipe.wineserver, "-w"]):
-            self._check(step, env, log, "linking the UI fonts to the CJK font")
+        fonts = self.work_dir / "cjk-fonts.reg"
+        fonts.write_text(cjk_font_registry(), encoding="ascii")
+        for step in (["wine", "reg", "import", str(fonts)], [self.root.recipe.wineserver, "-w"]):
+            self._check(step, env, log, "drawing the UI fonts from the CJK font")
 
     def popen(self, argv: list[str], env: dict[str, str], **kwargs) -> subprocess.Popen:
         """Starts a Windows program (argv[0] a host path to a .exe) in the root's Wine."""
@@ -115,8 +117,7 @@ class WineRoute:
 
     def _enter_namespace(self) -> None:
         command = f'echo ready; exec chroot "$r" /usr/bin/perl -e \'{REAPER}\''
-        argv = namespace_script(self.root.path, command, self.root.recipe.emulated)
-        self._namespace = subprocess.Popen(argv,
+        self._namespace = subprocess.Popen(namespace_script(self.root.path, command),
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                            env={"PATH": ROOT_PATH})
         assert self._namespace.stdout is not None
@@ -134,16 +135,12 @@ class WineRoute:
         script = 'cd / && mkdir -p "$2" && mount --bind "$1" "$2"'
         if not writable:
             script += ' && mount -o remount,bind,ro "$2"'
-        done = subprocess.run(["nsenter", "--target", str(self._init_pid),
-                               *self._user_namespace(), "--mount", "--",
+        done = subprocess.run(["nsenter", "--target", str(self._init_pid), "--mount", "--",
                                "sh", "-c", script, "sh", str(folder), target],
                               capture_output=True, text=True, check=False)
         if done.returncode != 0:
             raise SetupError(f"cannot bind {folder} into the {self.name} root: {done.stderr}")
         self._bound[folder] = writable
-
-    def _user_namespace(self) -> list[str]:
-        return ["--user"] if self.root.recipe.emulated else []
 
     def _environment(self, env: dict[str, str]) -> dict[str, str]:
         inside = {"PATH": ROOT_PATH, "HOME": "/root", "WINEPREFIX": str(self.prefix),
@@ -156,13 +153,20 @@ class WineRoute:
     def _popen_inside(self, argv: list[str], env: dict[str, str], **kwargs) -> subprocess.Popen:
         if self._namespace is None:
             raise SetupError("the route is not started")
-        enter = ["nsenter", "--target", str(self._init_pid), *self._user_namespace(), "--mount",
-                 "--pid", "--root", f"--wdns={self.work_dir}", "--"]
+        enter = ["nsenter", "--target", str(self._init_pid), "--mount", "--pid", "--root",
+                 f"--wdns={self.work_dir}", "--"]
         return subprocess.Popen(enter + argv, env=self._environment(env), **kwargs)
 
     def _check(self, argv: list[str], env: dict[str, str], log: Path, what: str) -> None:
         with log.open("a") as output:
-            code = self._popen_inside(argv, env, stdout=output, stderr=subprocess.STDOUT).wait()
+            process = self._popen_inside(argv, env, stdout=output, stderr=subprocess.STDOUT)
+            try:
+                code = process.wait(timeout=SETUP_STEP_SECONDS)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                raise SetupError(f"{what}: {' '.join(argv)} did not end within "
+                                 f"{SETUP_STEP_SECONDS} s (log: {log})")
         if code != 0:
             tail = "\n".join(log.read_text(errors="replace").splitlines()[-10:])
             raise SetupError(f"{what} failed ({' '.join(argv)}: exit code {code}):\n{tail}")

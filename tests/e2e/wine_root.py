@@ -34,11 +34,8 @@ class Recipe:
     apt_settings: str
     # The oldest Wine that runs 32-bit code this way, or None when any packaged one does.
     minimum_wine: str | None
-    # The wineserver the route's Wine talks to (a path inside the root); a native one, even
-    # where the programs are emulated.
+    # The wineserver the route's Wine talks to, as a path inside the root.
     wineserver: str
-    # Whether 32-bit programs run under qemu's emulator instead of on the processor.
-    emulated: bool = False
 
 
 RECIPES = {
@@ -49,19 +46,6 @@ RECIPES = {
         apt_settings="",
         minimum_wine=None,
         wineserver="/usr/lib/wine/wineserver32",
-    ),
-    # Debian 12's 32-bit Wine again, for a kernel that runs no 32-bit code at all: each 32-bit
-    # program is emulated by qemu's user mode, registered for i386 ELF files in a private
-    # binfmt_misc of the run's own user namespace.
-    "qemu": Recipe(
-        suite="bookworm",
-        foreign_architecture="i386",
-        packages=("wine", "wine32:i386", "wine64", "qemu-user-static", "fonts-wqy-microhei",
-                  "locales"),
-        apt_settings="",
-        minimum_wine=None,
-        wineserver="/usr/lib/wine/wineserver64",
-        emulated=True,
     ),
     # Only sid's Wine carries the 32-bit Windows DLLs that WoW64 mode needs; sid's Release file
     # may be past its Valid-Until by this machine's clock.
@@ -178,32 +162,17 @@ def delete_root(path: Path) -> None:
     subprocess.run(["rm", "-rf", "--one-file-system", str(path)], check=True)
 
 
-# i386 ELF files (programs and shared objects) go to qemu's emulator, matched as qemu's own binfmt
-# configuration matches them; F opens the emulator at once, at its path as seen from the host.
-I386_MAGIC = r"\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00"
-I386_MASK = r"\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff"
-
-
-def namespace_script(root: Path, command: str, emulate_i386: bool = False) -> list[str]:
-    """argv that runs a shell command in a private mount and PID namespace, in root.
-
-    With emulate_i386 it also gets a user namespace of its own, whose private binfmt_misc hands
-    32-bit x86 programs to the root's qemu-i386-static; the host's binfmt_misc is not touched.
-    """
+def namespace_script(root: Path, command: str) -> list[str]:
+    """argv that runs a shell command in a private mount and PID namespace, in root."""
     script = (
         'set -e; r="$1"; shift\n'
         'mkdir -p "$r/proc" "$r/dev/shm" "$r/tmp"\n'
         'mount -t proc proc "$r/proc"\n'
         'mount -t tmpfs -o mode=1777 tmpfs "$r/dev/shm"\n'
-        'mount -t tmpfs -o mode=1777 tmpfs "$r/tmp"\n')
-    user = []
-    if emulate_i386:
-        registration = f":kestavo-i386:M::{I386_MAGIC}:{I386_MASK}:{root}/usr/bin/qemu-i386-static:F"
-        script += ('mount -t binfmt_misc binfmt_misc "$r/proc/sys/fs/binfmt_misc"\n'
-                   f'printf %s {shlex.quote(registration)} >"$r/proc/sys/fs/binfmt_misc/register"\n')
-        user = ["--user", "--map-root-user"]
-    return ["unshare", *user, "--mount", "--propagation", "private", "--pid", "--fork",
-            "--kill-child", "sh", "-c", script + command + "\n", "sh", str(root)]
+        'mount -t tmpfs -o mode=1777 tmpfs "$r/tmp"\n'
+        f"{command}\n")
+    return ["unshare", "--mount", "--propagation", "private", "--pid", "--fork",
+            "--kill-child", "sh", "-c", script, "sh", str(root)]
 
 
 ROOT_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
@@ -325,18 +294,20 @@ class Root:
 
 
 def choose_route(forced: str | None) -> str:
-    """The route to take: the forced one, else the first this kernel can run natively."""
+    """The route to take: the forced one, else the first that this kernel can run."""
     if forced:
         if forced not in RECIPES:
             raise SetupError(f"KESTAVO_WINE_ROUTE={forced}: choose one of {', '.join(RECIPES)}")
-        if forced in PROBES and not kernel_runs(forced):
+        if not kernel_runs(forced):
             print(f"warning: the {forced} route needs {KERNEL_NEEDS[forced]}, and this kernel "
                   "refuses it; trying it anyway, as KESTAVO_WINE_ROUTE asks", flush=True)
         return forced
-    for route in PROBES:
+    for route in RECIPES:
         if kernel_runs(route):
             return route
-    return "qemu"
+    raise SetupError("this kernel runs no 32-bit x86 code, so no Wine here can run the 32-bit "
+                     "program: " + "; ".join(f"{route} needs {need}"
+                                             for route, need in KERNEL_NEEDS.items()))
 
 
 def main() -> int:
