@@ -1,8 +1,8 @@
 """Runs 32-bit Windows programs under a 32-bit-capable Wine kept in a scratch root.
 
-open_route() picks the route (Debian 12's wine32 where the kernel runs 32-bit code, sid's WoW64
-mode elsewhere, or the one KESTAVO_WINE_ROUTE forces), makes its root once, and returns a
-WineRoute. All the programs of one run share one private mount and PID namespace, so the program
+open_route() picks the route (Debian 12's wine32 where the kernel runs 32-bit programs, sid's
+WoW64 Wine where it only lets 64-bit programs switch to 32-bit code, or the one KESTAVO_WINE_ROUTE
+forces), makes its root once, and returns a WineRoute. All the programs of one run share one private mount and PID namespace, so the program
 under test and the driver that reads its windows talk to the same wineserver. The host's X server
 is reached through its abstract socket; the folders of the programs are bound in read-only at
 their host paths, the work folder (holding the Wine prefix) read-write.
@@ -31,7 +31,7 @@ PASSED_THROUGH = ("DISPLAY", "LANG", "LANGUAGE", "LC_", "WINEDEBUG", "WINEDLLOVE
 # Under a Western locale Wine draws the dialog font (MS Shell Dlg) and the message box font
 # (Tahoma) from fonts without Chinese glyphs, so every Chinese text shows as boxes. An English
 # Windows with East Asian support shows them through font links to its CJK fonts; Wine here does
-# not follow such a link to the root's CJK font, but does substitute it for those two names.
+# not follow such a link to the root's CJK font, but does substitute that font for these names.
 CJK_FONT = "WenQuanYi Micro Hei"
 UI_FONTS = ("MS Shell Dlg", "MS Shell Dlg 2", "Tahoma")
 FONT_SUBSTITUTES_KEY = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes"
@@ -66,14 +66,19 @@ class WineRoute:
         self.prefix = self.work_dir / "prefix"
         self.work_dir.mkdir(parents=True, exist_ok=True)
         self._enter_namespace()
-        self._bind(self.work_dir, writable=True)
-        log = self.work_dir / "wineboot.log"
-        for step in (["wine", "wineboot", "-i"], [self.root.recipe.wineserver, "-w"]):
-            self._check(step, env, log, "booting the Wine prefix")
-        fonts = self.work_dir / "cjk-fonts.reg"
-        fonts.write_text(cjk_font_registry(), encoding="ascii")
-        for step in (["wine", "reg", "import", str(fonts)], [self.root.recipe.wineserver, "-w"]):
-            self._check(step, env, log, "drawing the UI fonts from the CJK font")
+        try:
+            self._bind(self.work_dir, writable=True)
+            log = self.work_dir / "wineboot.log"
+            for step in (["wine", "wineboot", "-i"], [self.root.recipe.wineserver, "-w"]):
+                self._check(step, env, log, "booting the Wine prefix")
+            fonts = self.work_dir / "cjk-fonts.reg"
+            fonts.write_text(cjk_font_registry(), encoding="ascii")
+            for step in (["wine", "reg", "import", str(fonts)],
+                         [self.root.recipe.wineserver, "-w"]):
+                self._check(step, env, log, "drawing the UI fonts from the CJK font")
+        except BaseException:
+            self.stop()
+            raise
 
     def popen(self, argv: list[str], env: dict[str, str], **kwargs) -> subprocess.Popen:
         """Starts a Windows program (argv[0] a host path to a .exe) in the root's Wine."""
