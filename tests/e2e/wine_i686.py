@@ -2,10 +2,11 @@
 
 open_route() picks the route (Debian 12's wine32 where the kernel runs 32-bit programs, sid's
 WoW64 Wine where it only lets 64-bit programs switch to 32-bit code, or the one KESTAVO_WINE_ROUTE
-forces), makes its root once, and returns a WineRoute. All the programs of one run share one private mount and PID namespace, so the program
-under test and the driver that reads its windows talk to the same wineserver. The host's X server
-is reached through its abstract socket; the folders of the programs are bound in read-only at
-their host paths, the work folder (holding the Wine prefix) read-write.
+forces), makes its root once, and returns a WineRoute: the end-to-end driver's way of running the
+32-bit program. All the programs of one run share one private mount and PID namespace, so the
+program under test and the driver that reads its windows talk to the same wineserver. The host's
+X server is reached through its abstract socket; the folders of the programs are bound in
+read-only at their host paths, the work folder (holding the Wine prefix) read-write.
 """
 
 from __future__ import annotations
@@ -17,6 +18,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from wine_fonts import cjk_font_registry  # noqa: E402
 from wine_root import ROOT_PATH, Root, SetupError, choose_route, namespace_script  # noqa: E402
 
 # A bound on each step of booting a prefix (about 10 s where Wine works): a Wine whose 32-bit
@@ -27,21 +29,6 @@ REAPER = "$SIG{TERM} = sub { exit 0 }; while (1) { sleep 1 if wait() == -1 }"
 # Environment names a caller may pass into the root; the rest (the host's PATH, its WINELOADER)
 # would point at host files.
 PASSED_THROUGH = ("DISPLAY", "LANG", "LANGUAGE", "LC_", "WINEDEBUG", "WINEDLLOVERRIDES", "TZ")
-
-# Under a Western locale Wine draws the dialog font (MS Shell Dlg) and the message box font
-# (Tahoma) from fonts without Chinese glyphs, so every Chinese text shows as boxes. An English
-# Windows with East Asian support shows them through font links to its CJK fonts; Wine here does
-# not follow such a link to the root's CJK font, but does substitute that font for these names.
-CJK_FONT = "WenQuanYi Micro Hei"
-UI_FONTS = ("MS Shell Dlg", "MS Shell Dlg 2", "Tahoma")
-FONT_SUBSTITUTES_KEY = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes"
-
-
-def cjk_font_registry() -> str:
-    """A .reg file that draws the UI fonts from the CJK font, which has Latin glyphs too."""
-    lines = ["Windows Registry Editor Version 5.00", "", f"[{FONT_SUBSTITUTES_KEY}]"]
-    lines += [f'"{font}"="{CJK_FONT}"' for font in UI_FONTS]
-    return "\r\n".join(lines) + "\r\n"
 
 
 class WineRoute:
@@ -160,7 +147,9 @@ class WineRoute:
             raise SetupError("the route is not started")
         enter = ["nsenter", "--target", str(self._init_pid), "--mount", "--pid", "--root",
                  f"--wdns={self.work_dir}", "--"]
-        return subprocess.Popen(enter + argv, env=self._environment(env), **kwargs)
+        # A group of its own, so that the driver can end whatever it started.
+        return subprocess.Popen(enter + argv, env=self._environment(env), start_new_session=True,
+                                **kwargs)
 
     def _check(self, argv: list[str], env: dict[str, str], log: Path, what: str) -> None:
         with log.open("a") as output:

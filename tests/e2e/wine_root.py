@@ -15,6 +15,7 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -122,8 +123,8 @@ KERNEL_NEEDS = {
 }
 
 
-def kernel_runs(route: str) -> bool:
-    """Whether this kernel runs the 32-bit code that a route's Wine needs."""
+def kernel_refusal(route: str) -> str | None:
+    """How this kernel refuses the 32-bit code that a route's Wine needs, or None when it runs it."""
     source_text, as_options, ld_options = PROBES[route]
     with tempfile.TemporaryDirectory() as scratch:
         source, obj, binary = (Path(scratch) / name for name in ("probe.s", "probe.o", "probe"))
@@ -136,9 +137,37 @@ def kernel_runs(route: str) -> bool:
         except (OSError, subprocess.CalledProcessError) as error:
             raise SetupError(f"cannot build the kernel probe with as/ld (binutils): {error}")
         try:
-            return subprocess.run([binary], check=False).returncode == 42
-        except OSError:  # "exec format error"
-            return False
+            code = subprocess.run([binary], check=False).returncode
+        except OSError as error:  # "exec format error"
+            return error.strerror.lower()
+    if code == 42:
+        return None
+    return f"killed by {signal.Signals(-code).name}" if code < 0 else f"exit code {code}"
+
+
+def kernel_runs(route: str) -> bool:
+    return kernel_refusal(route) is None
+
+
+def runnable_routes() -> tuple[list[str], str]:
+    """The routes this kernel allows, and the probes' results as one line of text."""
+    refusals = {route: kernel_refusal(route) for route in RECIPES}
+    results = "; ".join(f"{route} needs {KERNEL_NEEDS[route]}: {refusal or 'runs'}"
+                        for route, refusal in refusals.items())
+    return [route for route, refusal in refusals.items() if refusal is None], results
+
+
+def run_32bit_status() -> str:
+    """One line on whether the 32-bit program could run under Wine here, for when its run is off."""
+    routes, results = runnable_routes()
+    if routes:
+        return (f"32-bit Windows end-to-end run: not enabled (KESTAVO_WINE_I686=OFF); this kernel "
+                f"allows the {' and '.join(routes)} route ({results})")
+    return f"32-bit Windows end-to-end run: not possible on this machine: {no_route_reason(results)}"
+
+
+def no_route_reason(results: str) -> str:
+    return f"the kernel runs no 32-bit x86 code ({results})"
 
 
 def mounts_under(path: Path) -> list[str]:
@@ -313,9 +342,22 @@ def choose_route(forced: str | None) -> str:
 def main() -> int:
     import argparse
     parser = argparse.ArgumentParser(description="Makes (or reuses) the Wine root of a route.")
-    parser.add_argument("build_dir", type=Path)
+    parser.add_argument("build_dir", type=Path, nargs="?")
     parser.add_argument("--route", default=os.environ.get("KESTAVO_WINE_ROUTE") or None)
+    parser.add_argument("--probe", action="store_true",
+                        help="only say whether this kernel lets a route run the 32-bit program")
+    parser.add_argument("--why-not", action="store_true",
+                        help="only print why no route can run here (nothing when one can)")
     arguments = parser.parse_args()
+    if arguments.probe:
+        print(run_32bit_status())
+        return 0
+    if arguments.why_not:
+        routes, results = runnable_routes()
+        print("" if routes else no_route_reason(results))
+        return 0
+    if arguments.build_dir is None:
+        parser.error("the build folder is needed")
     try:
         route = choose_route(arguments.route)
         seconds = Root(arguments.build_dir, route).ensure()
