@@ -7,6 +7,10 @@ Linux program, and the Windows program under Wine (read back through the Win32 h
 The control layout comes from the window description, printed as JSON by kestavo_window_layout.
 
   driver.py --program linux|windows --suite end-to-end|soak|memcheck|strace [options]
+
+The Windows program runs under the host's 64-bit Wine when it is an x64 build; a 32-bit build runs
+under a Wine kept in a scratch root (wine_i686.py), by the route KESTAVO_WINE_ROUTE names (wine32
+or wow64) or else the one the kernel allows.
 """
 import argparse
 import contextlib
@@ -19,7 +23,12 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 from pathlib import Path
+
+from wine_fonts import cjk_font_registry
+from wine_i686 import open_route
+from wine_root import SetupError
 
 HERE = Path(__file__).resolve().parent
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
@@ -401,16 +410,21 @@ class HostWine64:
         self.env = {}
 
     def start(self, work_dir, env):
-        """Boots the prefix (about 7 s) unless a run before has; by default a fresh one in work_dir."""
+        """Boots the prefix (about 7 s) unless a run before has; by default a fresh one in work_dir.
+        Then draws its UI fonts from the CJK font under this run's locale."""
         prefix = Path(self.prefix or work_dir / "prefix")
         self.env = {"WINELOADER": self.loader, "WINEPREFIX": str(prefix), "WINEDEBUG": "-all",
                     "WINEDLLOVERRIDES": "mscoree,mshtml="}
-        if (prefix / "system.reg").exists():
-            return
-        result = self.run(["wineboot", "-i"], env, timeout=180)
+        if not (prefix / "system.reg").exists():
+            result = self.run(["wineboot", "-i"], env, timeout=180)
+            if result.returncode != 0:
+                shutil.rmtree(prefix, ignore_errors=True)
+                raise Stop("wineboot failed: " + result.stdout + result.stderr)
+        fonts = Path(work_dir) / "cjk-fonts.reg"
+        fonts.write_text(cjk_font_registry(), encoding="ascii")
+        result = self.run(["reg", "import", fonts], env, timeout=120)
         if result.returncode != 0:
-            shutil.rmtree(prefix, ignore_errors=True)
-            raise Stop("wineboot failed: " + result.stdout + result.stderr)
+            raise Stop("cannot set the CJK font substitutes: " + result.stdout + result.stderr)
 
     def popen(self, argv, env, **kwargs):
         return subprocess.Popen([self.loader, *map(str, argv)], env={**env, **self.env},
@@ -427,15 +441,41 @@ class HostWine64:
                            check=False, stderr=subprocess.DEVNULL, timeout=30)
 
 
-WINE_ROUTES = {"host-wine64": HostWine64}
+def pe_machine(path):
+    """"x64" or "x86": the machine a Windows program is built for."""
+    data = Path(path).read_bytes()
+    header = int.from_bytes(data[0x3C:0x40], "little")
+    machine = int.from_bytes(data[header + 4:header + 6], "little")
+    return {0x8664: "x64", 0x14C: "x86"}.get(machine, f"machine {machine:#x}")
 
 
-def wine_route(prefix):
-    """The way to run Windows programs, named by KESTAVO_WINE_ROUTE."""
-    name = os.environ.get("KESTAVO_WINE_ROUTE", "host-wine64")
-    if name not in WINE_ROUTES:
-        raise SystemExit(f"unknown KESTAVO_WINE_ROUTE {name!r}; known: {', '.join(WINE_ROUTES)}")
-    return WINE_ROUTES[name](prefix)
+def wine_route(options):
+    """The way to run the program: the host's Wine for an x64 build; for a 32-bit one, the route
+    KESTAVO_WINE_ROUTE names, or else the one this kernel allows. The host's wine64 "runs" a
+    32-bit program with exit code 0 and no window, so it is never used for one."""
+    forced = os.environ.get("KESTAVO_WINE_ROUTE") or None
+    arch = pe_machine(options.exe)
+    if arch == "x64":
+        if forced not in (None, HostWine64.name):
+            print(f"note: KESTAVO_WINE_ROUTE={forced} is for 32-bit programs; this one is x64",
+                  flush=True)
+        return HostWine64(options.wine_prefix)
+    if forced == HostWine64.name:
+        raise Stop(f"the host's 64-bit Wine cannot run the {arch} program {options.exe}")
+    return open_route(Path(options.wine_roots), forced)
+
+
+def shipped_program(zip_path, built, work):
+    """kestavo.exe as the zip carries it, once it is known to be the file just built."""
+    with zipfile.ZipFile(zip_path) as archive:
+        shipped = archive.read("kestavo.exe")
+    if shipped != Path(built).read_bytes():
+        raise Stop(f"kestavo.exe in {zip_path} is not {built}")
+    program = work / "shipped" / "kestavo.exe"
+    program.parent.mkdir()
+    program.write_bytes(shipped)
+    print(f"driving kestavo.exe from {zip_path} (the same bytes as {built})", flush=True)
+    return str(program)
 
 
 def ensure_locale(lang):
@@ -451,7 +491,6 @@ class WindowsProgram(Program):
     """kestavo.exe under Wine, read back through the Win32 API by driver.exe."""
 
     name = "windows"
-    shot_prefix = "win32"
     select_all_keys = ("End", "shift+Home")
     required_icons = [16, 32]
     wait_ms = 15000
@@ -460,6 +499,7 @@ class WindowsProgram(Program):
         super().__init__(options, layout, work, processes)
         self.route = route
         self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
+        self.shot_prefix = f"windows-{route.arch}-{options.lang.split('.')[0]}"
         self.centres = {}
         self.box_button = None
 
@@ -472,9 +512,13 @@ class WindowsProgram(Program):
         with open(self.work / "program.log", "ab") as log:
             self.process = self.route.popen([self.options.exe], self.env, stdout=log, stderr=log)
         self.processes.started.append(self.process)
-        self.window = poll(lambda: self.find_window(self.layout.caption), 60, 0.1)
+        # Nothing is believed before the window is seen: a program that cannot run may well end
+        # with exit code 0 and show nothing.
+        poll(lambda: self.find_window(self.layout.caption) or not self.alive(), 60, 0.1)
+        self.window = self.find_window(self.layout.caption)
         if not self.window:
-            raise Stop("the window did not appear")
+            ended = "still runs" if self.alive() else f"ended with exit code {self.process.returncode}"
+            raise Stop(f'the window "{self.layout.caption}" did not appear; the program {ended}')
         self.centres = {}
         for line in (self.drv("controls", self.layout.caption) or "").splitlines():
             fields = line.split("\t")
@@ -733,6 +777,25 @@ def check_draws(p, report):
                  f"draws of 3..7 gave {drawn}")
 
 
+def check_full_width_digits(p, report):
+    """Full-width digits, as a Chinese input method gives them, bound the range as the digits do.
+    They arrive by the clipboard: Wine's X keyboard gives every key mapped to such a character one
+    virtual key, so typed ones come out as another character."""
+    for name, text in ((FIRST, "３"), (LAST, "７")):
+        path = p.work / "full-width.txt"
+        path.write_text(text)
+        p.paste(name, path)
+    held = p.read_text(FIRST), p.read_text(LAST)
+    p.click(DRAW)
+    value = poll(lambda: (text := p.read_text(RESULT)) and text, 5)
+    report.check(held == ("３", "７") and drawn_from_3_to_7(value),
+                 f"full-width ３ and ７ pasted into the range boxes draw {value}",
+                 f"full-width digits: the range boxes hold {held}, the draw gave {value!r}")
+    p.click(CLEAR)
+    if not poll(lambda: p.read_text(RESULT) == "", 5):
+        report.fail("clear after the draw from full-width digits")
+
+
 def check_space(p, report):
     order = p.layout.tab_order_blocked_hidden
     tab_to_draw_button(p, order)
@@ -786,6 +849,7 @@ def end_to_end(p, report):
     check_hidden(p, report)
     check_tab_order(p, report, p.layout.tab_order_blocked_hidden, ("Tab",), ("shift+Tab",))
     check_draws(p, report)
+    check_full_width_digits(p, report)
     check_space(p, report)
     check_exit(p, report, "Escape")
     p.start()
@@ -988,6 +1052,9 @@ def main():
     parser.add_argument("--front-end-test", help="the in-process front end test (Windows)")
     parser.add_argument("--lang", default="zh_CN.UTF-8", help="locale of the Windows run")
     parser.add_argument("--wine-prefix", help="a Wine prefix kept for later runs (default: a fresh one)")
+    parser.add_argument("--wine-roots", default=str(HERE.parent.parent / "build"),
+                        help="the folder under which a 32-bit program's Wine roots are kept")
+    parser.add_argument("--zip", help="drive kestavo.exe from this zip, after comparing it with --exe")
     parser.add_argument("--draws", type=int, default=int(os.environ.get("KESTAVO_SOAK_DRAWS", 300)))
     parser.add_argument("--bad-input", type=int, default=0, metavar="BYTES",
                         help="paste a text of that many bytes into every edit box first")
@@ -1015,15 +1082,17 @@ def main():
                 program = LinuxProgram(options, layout, work, processes)
             else:
                 ensure_locale(options.lang)
-                route = wine_route(options.wine_prefix)
+                route = wine_route(options)
+                if options.zip:
+                    options.exe = shipped_program(options.zip, options.exe, work)
                 stack.callback(route.stop)
-                route.start(work, {**os.environ, "LANG": options.lang})
+                route.start(work, {**os.environ, "LANG": options.lang, "LC_ALL": options.lang})
                 print(f"wine route {route.name} ({route.arch}) ready in {time.monotonic() - started:.0f} s",
                       flush=True)
                 layout = Layout(route.run([options.layout], os.environ, 60).stdout)
                 program = WindowsProgram(options, layout, work, processes, route)
             if options.suite == "end-to-end":
-                if options.program == "windows":
+                if options.front_end_test:
                     windows_front_end_test(program, report)
                 end_to_end(program, report)
                 if options.program == "linux":
@@ -1032,7 +1101,7 @@ def main():
                 soak(program, report, options.draws, options.bad_input)
             else:
                 checked_runs(program, report, options.suite)
-        except Stop as stop:
+        except (Stop, SetupError) as stop:
             report.fail(str(stop))
         except subprocess.TimeoutExpired as expired:
             report.fail(f"no answer in time from {expired.cmd}")
