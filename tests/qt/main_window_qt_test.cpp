@@ -1,5 +1,6 @@
 // The Qt main window in process on the offscreen platform: built from the window description,
 // driven by real key and mouse events, its message boxes answered by the test.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -298,6 +300,61 @@ void MainWindowTest::controlOperationsKeepHiddenContent() {
     QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
     WriteText(kResultBox, "1");  // nothing left to change
     QCOMPARE(ReadText(kResultBox), std::string());
+}
+
+void MainWindowTest::screenReadersHearEveryControlByItsName() {
+    const auto accessible = [](QObject* object) {
+        QAccessibleInterface* found = QAccessible::queryAccessibleInterface(object);
+        if (found == nullptr) {
+            qFatal("no accessible interface");
+        }
+        return found;
+    };
+    QAccessibleInterface* window = accessible(&Window());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QString("Kestavo"));
+
+    struct Expected {
+        std::string_view control;
+        QAccessible::Role role;
+        const char* name;
+        std::string_view label;  // the box's label, reported as labelling it
+    };
+    const std::array<Expected, 8> expected = {{
+        {"编辑框1", QAccessible::EditableText, "点学号：", "标签1"},
+        {"编辑框2", QAccessible::EditableText, "屏蔽学号：", "标签2"},
+        {"编辑框3", QAccessible::EditableText, "学号范围（首）", "标签3"},
+        {"编辑框4", QAccessible::EditableText, "学号范围（尾）", "标签4"},
+        {"按钮1", QAccessible::Button, "点击抽选", {}},
+        {"按钮2", QAccessible::Button, "清空学号", {}},
+        {"标签3", QAccessible::StaticText, "学号范围（首）", {}},
+        {"标签1", QAccessible::StaticText, "点学号：", {}},
+    }};
+    for (const Expected& row : expected) {
+        QAccessibleInterface* control = accessible(Control(row.control));
+        const QByteArray where(row.control.data(), qsizetype(row.control.size()));
+        QCOMPARE(control->role(), row.role);
+        QVERIFY2(control->text(QAccessible::Name) == QString::fromUtf8(row.name), where);
+        QVERIFY2(control->parent() == window, where);
+        if (!row.label.empty()) {
+            const auto labels = control->relations(QAccessible::Label);
+            QVERIFY2(labels.size() == 1 && labels[0].first->object() == Control(row.label), where);
+        }
+    }
+
+    // A message's text is in the open box's accessible tree.
+    QStringList box_names;
+    const BoxAnswerer answerer(QMessageBox::Ok, [&] {
+        std::function<void(QAccessibleInterface*)> collect = [&](QAccessibleInterface* node) {
+            box_names << node->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i) {
+                collect(node->child(i));
+            }
+        };
+        collect(accessible(QApplication::activeModalWidget()));
+    });
+    QTest::mouseClick(Control(kDrawButton), Qt::LeftButton);
+    QVERIFY2(box_names.contains(Name(kBothBoundsEmptyMessage)), qPrintable(box_names.join('|')));
 }
 
 void MainWindowTest::messageBoxButtonSets_data() {

@@ -12,7 +12,11 @@
 //   wait-focus TITLE LEFT TOP TIMEOUT_MS   the child at that client position gets the focus
 //   centre TITLE [LEFT TOP | button]       screen point of a child's centre (or of the window's
 //                                          first button), for clicking
+//   accessible TITLE                       what a screen reader is told through MSAA: role|name of
+//                                          the window, then of each visible child (z-order)
 #include <windows.h>
+// After windows.h: the accessibility interfaces need its types.
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -208,6 +212,69 @@ HWND FirstButton(HWND window) {
     return nullptr;
 }
 
+// MSAA roles by the names the checks use; any other role prints as its number.
+std::wstring RoleName(long role) {
+    switch (role) {
+        case ROLE_SYSTEM_CLIENT:
+            return L"client";
+        case ROLE_SYSTEM_STATICTEXT:
+            return L"label";
+        case ROLE_SYSTEM_TEXT:
+            return L"edit";
+        case ROLE_SYSTEM_PUSHBUTTON:
+            return L"button";
+        default:
+            return L"role " + std::to_wstring(role);
+    }
+}
+
+// role|name of a window's client object, as the system's accessibility library tells a screen
+// reader. The client object, not the frame's: Wine 8 answers neither role nor name for a frame,
+// and the client object of a top-level window is named by its caption too.
+std::wstring AccessibleLine(HWND window) {
+    IAccessible* accessible = nullptr;
+    // __uuidof: the import library's IID_IAccessible is no data symbol and would read as code.
+    const HRESULT found =
+        AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&accessible));
+    if (FAILED(found) || accessible == nullptr) {
+        return L"<no object " + Hex(found) + L">|";
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role{};
+    std::wstring line = L"<no role>";
+    if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4) {
+        line = RoleName(role.lVal);
+    }
+    VariantClear(&role);
+    BSTR name = nullptr;
+    const HRESULT named = accessible->get_accName(self, &name);
+    line += L"|";
+    if (named == S_OK && name != nullptr) {
+        line += name;
+    }
+    SysFreeString(name);
+    accessible->Release();
+    return line;
+}
+
+int Accessible(HWND window) {
+    if (FAILED(CoInitialize(nullptr))) {
+        Print(L"cannot start COM");
+        return 1;
+    }
+    Print(AccessibleLine(window));
+    for (HWND child : Children(window)) {
+        if (IsWindowVisible(child) != FALSE) {
+            Print(AccessibleLine(child));
+        }
+    }
+    CoUninitialize();
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -257,6 +324,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"controls") {
         return Controls(window);
+    }
+    if (command == L"accessible") {
+        return Accessible(window);
     }
     if (command == L"centre") {
         if (argc == 4 && std::wstring(argv[3]) == L"button") {
