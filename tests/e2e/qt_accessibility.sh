@@ -13,6 +13,7 @@ fi
 program=$1
 shots=$2
 here=$(dirname "$0")
+# shellcheck source-path=SCRIPTDIR
 source "$here/qt_harness.sh"
 
 # Debian's own Python: python3-gi and the AT-SPI bindings are installed for it.

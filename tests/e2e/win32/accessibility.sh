@@ -13,6 +13,7 @@ driver=$(realpath "$2")
 screenshots=$(realpath -m "$3")
 work=$(realpath -m "$4")
 
+# shellcheck source-path=SCRIPTDIR
 source "$(dirname "$0")/harness.sh"
 
 # Each pattern (an extended regular expression for one whole role|name line) matches exactly one
