@@ -18,6 +18,7 @@ private slots:
     void drawOfTheBlockedNumberIsRejected();
     void drawWithBothRangesEmptyWarnsThenDrawsZero();
     void controlOperationsKeepHiddenContent();
+    void screenReadersHearEveryControlByItsName();
     void messageBoxButtonSets_data();
     void messageBoxButtonSets();
     void showMessageUsesTheDefaultTitle();
