@@ -86,9 +86,10 @@ TEST(CreationOrder, PutsEachLabelDirectlyBeforeItsBoxAndKeepsEveryControlOnce) {
     for (const ControlDescription* control : order) {
         names.push_back(control->name);
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string_view>{kClearButton, kLastNumberLabel, kLastNumberBox, kFirstNumberLabel, kFirstNumberBox,
-                                             kBlockedNumberLabel, kBlockedNumberBox, kDrawButton, kResultLabel, kResultBox}));
+    EXPECT_EQ(names, (std::vector<std::string_view>{kClearButton, kLastNumberLabel, kLastNumberBox,
+                                                    kFirstNumberLabel, kFirstNumberBox,
+                                                    kBlockedNumberLabel, kBlockedNumberBox,
+                                                    kDrawButton, kResultLabel, kResultBox}));
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (const ControlDescription* label = LabelOf(window, *order[i])) {
             ASSERT_GT(i, 0U);
