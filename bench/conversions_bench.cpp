@@ -13,13 +13,14 @@
 
 namespace {
 
-// What the draw command reads: its own drawn numbers, and the blocked numbers users type.
-constexpr std::array<const char*, 8> kShortTexts = {"12", "3.5", " 42", "1e3",
-                                                    "-7", "0",   "137", "2147483647"};
+// What the draw command reads: its own drawn numbers, and the blocked numbers users type. The
+// program's texts know their length, as these do; strtod is handed the same bytes, zero-terminated.
+constexpr std::array<std::string_view, 8> kShortTexts = {"12", "3.5", " 42", "1e3",
+                                                         "-7", "0",   "137", "2147483647"};
 
 void BM_TextToNumber(benchmark::State& state) {
     for ([[maybe_unused]] auto _ : state) {
-        for (const char* text : kShortTexts) {
+        for (const std::string_view text : kShortTexts) {
             benchmark::DoNotOptimize(kestavo::TextToNumber(text));
         }
     }
@@ -29,8 +30,8 @@ BENCHMARK(BM_TextToNumber);
 
 void BM_Strtod(benchmark::State& state) {
     for ([[maybe_unused]] auto _ : state) {
-        for (const char* text : kShortTexts) {
-            benchmark::DoNotOptimize(std::strtod(text, nullptr));
+        for (const std::string_view text : kShortTexts) {
+            benchmark::DoNotOptimize(std::strtod(text.data(), nullptr));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kShortTexts.size()));
@@ -39,7 +40,7 @@ BENCHMARK(BM_Strtod);
 
 void BM_TextToInteger(benchmark::State& state) {
     for ([[maybe_unused]] auto _ : state) {
-        for (const char* text : kShortTexts) {
+        for (const std::string_view text : kShortTexts) {
             benchmark::DoNotOptimize(kestavo::TextToInteger(text));
         }
     }

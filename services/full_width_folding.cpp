@@ -1,6 +1,5 @@
 // Folding of the full-width forms that users type with Chinese input methods to their ASCII forms,
 // so that ２, －５ and １．５ read like 2, -5 and 1.5.
-#include <algorithm>
 #include <cstddef>
 
 #include "services/conversions.h"
@@ -53,11 +52,6 @@ char32_t ThreeByteCharacter(std::string_view text) {
 }  // namespace
 
 std::string FoldFullWidth(std::string_view text) {
-    // Most texts are plain ASCII, with nothing to fold.
-    if (std::all_of(text.begin(), text.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80U; })) {
-        return std::string(text);
-    }
     std::string folded;
     folded.reserve(text.size());
     std::size_t position = 0;

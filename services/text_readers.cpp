@@ -1,10 +1,10 @@
 // The readers of integers and numbers from the texts of the edit boxes: white space, one sign and
 // the longest leading number, whatever follows it; full-width forms read like ASCII ones.
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <system_error>
 
@@ -20,12 +20,13 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSign(char c) { return c == '+' || c == '-'; }
 bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
-std::size_t SkipWhiteSpace(std::string_view text, std::size_t position) {
-    while (position < text.size() && IsWhiteSpace(text[position])) {
-        ++position;
-    }
-    return position;
-}
+// What a reader found: the value, and where the number ended (where it would have started, when
+// there is none).
+template <typename Value>
+struct Reading {
+    Value value;
+    std::size_t end;
+};
 
 // Where a number starts after the leading white space and at most one sign, and whether that sign
 // is a minus.
@@ -34,8 +35,11 @@ struct NumberStart {
     bool negative = false;
 };
 
-NumberStart SkipWhiteSpaceAndSign(std::string_view text) {
-    NumberStart start{SkipWhiteSpace(text, 0), false};
+inline NumberStart SkipWhiteSpaceAndSign(std::string_view text) {
+    NumberStart start;
+    while (start.position < text.size() && IsWhiteSpace(text[start.position])) {
+        ++start.position;
+    }
     if (start.position < text.size() && IsSign(text[start.position])) {
         start.negative = text[start.position] == '-';
         ++start.position;
@@ -43,102 +47,88 @@ NumberStart SkipWhiteSpaceAndSign(std::string_view text) {
     return start;
 }
 
-std::size_t SkipDigits(std::string_view text, std::size_t position) {
-    while (position < text.size() && IsDigit(text[position])) {
-        ++position;
-    }
-    return position;
-}
-
-// The length of the unsigned decimal number at the start of text, 0 where there is none: digits
-// with an optional point and more digits, or a point and digits; then an exponent, which counts
-// only with a digit after its letter and optional sign ("1e+" is the number 1).
-std::size_t NumberLength(std::string_view text) {
-    const std::size_t point = SkipDigits(text, 0);
-    std::size_t end = point;
-    if (end < text.size() && text[end] == '.') {
-        end = SkipDigits(text, end + 1);
-    }
-    if (point == 0 && end <= 1) {
-        return 0;  // no digit before the point nor after it
-    }
-    if (end < text.size() && IsExponentLetter(text[end])) {
-        std::size_t digits = end + 1;
-        if (digits < text.size() && IsSign(text[digits])) {
-            ++digits;
-        }
-        const std::size_t digits_end = SkipDigits(text, digits);
-        if (digits_end > digits) {
-            end = digits_end;
-        }
-    }
-    return end;
-}
-
-// Whether a number that lies beyond the range of doubles lies beyond it upwards: whether the place
-// of its first digit other than 0, plus its exponent, is 0 or more. The exponent may have any
-// number of digits.
-bool IsOverflow(std::string_view number) {
-    std::int64_t leading_place = static_cast<std::int64_t>(SkipDigits(number, 0)) - 1;
-    for (const char c : number) {
-        if (c == '0') {
-            --leading_place;
-        } else if (c != '.') {
-            break;
-        }
-    }
-    std::int64_t exponent = 0;
-    const std::size_t letter = number.find_first_of("eE");
-    if (letter != std::string_view::npos) {
-        std::string_view digits = number.substr(letter + 1);
-        if (digits.front() == '+') {
-            digits.remove_prefix(1);
-        }
-        const char* const digits_end = digits.data() + digits.size();
-        if (std::from_chars(digits.data(), digits_end, exponent).ec ==
-            std::errc::result_out_of_range) {
-            exponent = digits.front() == '-' ? std::numeric_limits<std::int64_t>::min()
-                                             : std::numeric_limits<std::int64_t>::max();
-        }
-    }
-    return exponent >= -leading_place;
-}
-
-}  // namespace
-
-std::int32_t TextToInteger(std::string_view text) {
-    const std::string folded = FoldFullWidth(text);
-    const auto [start, negative] = SkipWhiteSpaceAndSign(folded);
+Reading<std::int32_t> ReadInteger(std::string_view text) {
+    auto [position, negative] = SkipWhiteSpaceAndSign(text);
     // Unsigned, so that a text beyond the 32-bit range wraps modulo 2^32 instead of overflowing.
     std::uint32_t value = 0;
-    for (std::size_t position = start; position < folded.size() && IsDigit(folded[position]);
-         ++position) {
-        value = value * 10U + static_cast<std::uint32_t>(folded[position] - '0');
+    for (; position < text.size() && IsDigit(text[position]); ++position) {
+        value = value * 10U + static_cast<std::uint32_t>(text[position] - '0');
     }
     if (negative) {
         value = 0U - value;
     }
-    return static_cast<std::int32_t>(value);
+    return {static_cast<std::int32_t>(value), position};
 }
 
-double TextToNumber(std::string_view text) {
-    std::string folded = FoldFullWidth(text);
-    const auto [start, negative] = SkipWhiteSpaceAndSign(folded);
-    const std::size_t length = NumberLength(std::string_view(folded).substr(start));
-    if (length == 0) {
-        return 0.0;
+// Whether an exponent starts at a position: its letter, an optional sign and a digit. Without the
+// digit the letter is not part of the number ("1e+" is the number 1).
+bool IsExponent(const char* position, const char* last) {
+    if (position == last || !IsExponentLetter(*position)) {
+        return false;
     }
+    ++position;
+    if (position != last && IsSign(*position)) {
+        ++position;
+    }
+    return position != last && IsDigit(*position);
+}
 
-    // from_chars rounds exactly and ignores the locale, but knows only the exponent letters e, E.
-    char* const number = folded.data() + start;
-    std::replace_if(
-        number, number + length, [](char c) { return c == 'd' || c == 'D'; }, 'e');
+// fast_float rounds exactly, needs neither the locale nor exceptions, and gives infinity or a zero
+// beyond the range of doubles. Started at a digit or a point it reads the longest leading unsigned
+// number of the program's form, except that it knows only the exponent letters e and E: the
+// letters d and D take a copy, kept out of the common path.
+[[gnu::noinline]] const char* ConvertWithLetterE(std::string_view number,
+                                                 std::size_t exponent_letter, double& value) {
+    std::string copy(number);
+    copy[exponent_letter] = 'e';
+    const char* const end =
+        fast_float::from_chars(copy.data(), copy.data() + copy.size(), value).ptr;
+    return number.data() + (end - copy.data());
+}
+
+Reading<double> ReadNumber(std::string_view text) {
+    const auto [start, negative] = SkipWhiteSpaceAndSign(text);
+    const char* const first = text.data() + start;
+    const char* const last = text.data() + text.size();
+    // Nothing, a second sign or a letter is no number; this also keeps fast_float's own sign and
+    // its words for infinity and not-a-number out.
+    if (first == last || !(IsDigit(*first) || *first == '.')) {
+        return {0.0, start};
+    }
     double value = 0.0;
-    if (std::from_chars(number, number + length, value).ec == std::errc::result_out_of_range) {
-        // Left unset by from_chars; subnormals are in range, so this is infinity or zero.
-        value = IsOverflow({number, length}) ? std::numeric_limits<double>::infinity() : 0.0;
+    auto [end, error] = fast_float::from_chars(first, last, value);
+    if (error != std::errc{}) {
+        return {0.0, start};  // a point without a digit
     }
-    return negative ? -value : value;
+    if (IsExponent(end, last)) {  // the letter d or D
+        end = ConvertWithLetterE({first, last}, static_cast<std::size_t>(end - first), value);
+    }
+    return {negative ? -value : value, static_cast<std::size_t>(end - text.data())};
 }
+
+// Folding changes a text only from its first byte of 0x80 or above. Such a byte is no white
+// space, sign, digit, point or letter, so a reader takes none; and past the end of a number a
+// reader looks at three bytes at most (an exponent letter, its sign and a digit). When these are
+// ASCII too, the text reads the same folded or not, and most texts are read without a copy.
+constexpr std::ptrdiff_t kLookedPastEnd = 3;
+
+template <typename Value>
+Value ReadFolded(std::string_view text, Reading<Value> (*read)(std::string_view)) {
+    const Reading<Value> reading = read(text);
+    const auto looked_at = text.begin() + static_cast<std::ptrdiff_t>(reading.end);
+    const auto looked_to =
+        looked_at + std::min<std::ptrdiff_t>(kLookedPastEnd, text.end() - looked_at);
+    if (std::all_of(looked_at, looked_to,
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80U; })) {
+        return reading.value;
+    }
+    return read(FoldFullWidth(text)).value;
+}
+
+}  // namespace
+
+std::int32_t TextToInteger(std::string_view text) { return ReadFolded(text, ReadInteger); }
+
+double TextToNumber(std::string_view text) { return ReadFolded(text, ReadNumber); }
 
 }  // namespace kestavo

@@ -92,6 +92,12 @@ TEST(TextReaders, ReadFullWidthFormsLikeAscii) {
         {"　７", 7, 7.0},
         {"１ｅ３", 1, 1000.0},
         {"１Ｄ－２", 1, 0.01},
+        // A full-width form just past an ASCII number may still extend it.
+        {"1e＋5", 1, 1e5},
+        {"1d-５", 1, 1e-5},
+        {"1.５", 1, 1.5},
+        {"-.５", 0, -0.5},
+        {"12 ３", 12, 12.0},
         {"一2", 0, 0.0},
         {"＄5", 0, 0.0},
         {"￥5", 0, 0.0},

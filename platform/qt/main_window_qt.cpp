@@ -20,6 +20,7 @@
 #include "app/keyboard.h"
 #include "app/program.h"
 #include "platform/qt/text_qt.h"
+#include "platform/qt/undo_history_qt.h"
 
 namespace kestavo::qt {
 namespace {
@@ -101,6 +102,7 @@ void MainWindow::AddControl(const ControlDescription& control) {
             edit->setMaxLength(std::numeric_limits<int>::max());
             HideSelectionWithoutFocus(*edit);
             edit->setCursorPosition(0);
+            new UndoHistoryBound(*edit);
             widget = edit;
             break;
         }

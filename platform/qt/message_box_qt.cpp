@@ -2,9 +2,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QWindow>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -101,13 +104,60 @@ QWidget* OwnerWidget(OwnerWindow owner) {
     return nullptr;
 }
 
+// What every message shares is set once, when its box is made: setting the modality again would
+// make Qt set the box's native window up anew on the next show.
+void SetUpBox(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    // Task-modal and system-modal alike: no other window of the program takes input meanwhile.
+    box.setWindowModality(Qt::ApplicationModal);
+}
+
+// Qt destroys a dialog's native window whenever the dialog closes, and each native window made
+// anew leaves memory behind in Qt and Xlib for good. This filter on the box's window answers its
+// close requests instead: the box still gets its close event, which chooses the answer or refuses
+// (a box without an escape button), and a box that may close is only hidden, its window kept.
+class KeepNativeWindow final : public QObject {
+public:
+    explicit KeepNativeWindow(QMessageBox& box) : QObject(&box), box_(box) {
+        box_.winId();  // makes the native window, and with it the window to watch
+        box_.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close) {
+            return QObject::eventFilter(watched, event);
+        }
+        // Closing the box from its close event asks the window to close once more.
+        if (!asking_box_) {
+            asking_box_ = true;
+            QCloseEvent close;
+            QCoreApplication::sendEvent(&box_, &close);
+            asking_box_ = false;
+            event->setAccepted(close.isAccepted());
+            if (!close.isAccepted()) {
+                return true;
+            }
+        }
+        box_.hide();
+        return true;
+    }
+
+private:
+    QMessageBox& box_;
+    bool asking_box_ = false;
+};
+
 // One box for every message without an owner, made on first use and kept until the application
-// quits: the toolkit keeps about 2 KiB for every native window shown, which a fresh box per message
-// would add up over thousands of draws.
+// quits, with its buttons and its native window: the toolkit keeps memory for every native window
+// and every set of buttons made, which a fresh box per message would add up over thousands of
+// draws.
 QMessageBox& UnownedBox() {
     static QPointer<CopyableMessageBox> box;
     if (box.isNull()) {
         box = new CopyableMessageBox();
+        SetUpBox(*box);
+        new KeepNativeWindow(*box);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, box.data(), [] { delete box; });
     }
     return *box;
@@ -121,20 +171,25 @@ int ShowSystemMessageBox(OwnerWindow owner, std::string_view message, std::strin
     std::unique_ptr<QMessageBox> owned_box;
     if (owner_widget != nullptr) {
         owned_box = std::make_unique<CopyableMessageBox>(owner_widget);
+        SetUpBox(*owned_box);
     }
     QMessageBox& box = owned_box ? *owned_box : UnownedBox();
-    box.setIcon(IconOf(style));
+    // Setting an icon or buttons makes them anew even when they are the same, so only a change
+    // is set: the buttons' icons would otherwise fill the toolkit's pixmap cache message by
+    // message.
+    if (box.icon() != IconOf(style)) {
+        box.setIcon(IconOf(style));
+    }
     box.setWindowTitle(qt::ToQString(title));
     box.setText(qt::ToQString(message));
-    box.setTextFormat(Qt::PlainText);
-    // Task-modal and system-modal alike: no other window of the program takes input meanwhile.
-    box.setWindowModality(Qt::ApplicationModal);
     const std::span<const ButtonAnswer> buttons = ButtonSet(style);
     QMessageBox::StandardButtons standard_buttons;
     for (const ButtonAnswer& entry : buttons) {
         standard_buttons |= entry.button;
     }
-    box.setStandardButtons(standard_buttons);
+    if (box.standardButtons() != standard_buttons) {
+        box.setStandardButtons(standard_buttons);
+    }
     const auto default_index = static_cast<std::size_t>((style & 0xF00U) >> 8U);
     box.setDefaultButton(default_index < buttons.size() ? buttons[default_index].button
                                                         : QMessageBox::NoButton);

@@ -14,34 +14,21 @@ namespace {
 
 }  // namespace
 
+// Only those that the program's own code calls: string and vector growth, allocation sizes, an
+// empty std::function and a string made from a null pointer. A new call to another one shows at
+// once in the release check's size budget.
 namespace std {
 
-[[noreturn]] void __throw_bad_exception() { EndOnRuntimeError(); }
 [[noreturn]] void __throw_bad_alloc() { EndOnRuntimeError(); }
 [[noreturn]] void __throw_bad_array_new_length() { EndOnRuntimeError(); }
-[[noreturn]] void __throw_bad_cast() { EndOnRuntimeError(); }
-[[noreturn]] void __throw_bad_typeid() { EndOnRuntimeError(); }
 [[noreturn]] void __throw_bad_function_call() { EndOnRuntimeError(); }
-[[noreturn]] void __throw_logic_error(const char* /*what*/) { EndOnRuntimeError(); }
-[[noreturn]] void __throw_domain_error(const char* /*what*/) { EndOnRuntimeError(); }
-[[noreturn]] void __throw_invalid_argument(const char* /*what*/) { EndOnRuntimeError(); }
 [[noreturn]] void __throw_length_error(const char* /*what*/) { EndOnRuntimeError(); }
-[[noreturn]] void __throw_out_of_range(const char* /*what*/) { EndOnRuntimeError(); }
-[[noreturn]] void __throw_out_of_range_fmt(const char* /*format*/, ...) { EndOnRuntimeError(); }
-[[noreturn]] void __throw_runtime_error(const char* /*what*/) { EndOnRuntimeError(); }
-[[noreturn]] void __throw_range_error(const char* /*what*/) { EndOnRuntimeError(); }
-[[noreturn]] void __throw_overflow_error(const char* /*what*/) { EndOnRuntimeError(); }
-[[noreturn]] void __throw_underflow_error(const char* /*what*/) { EndOnRuntimeError(); }
+[[noreturn]] void __throw_logic_error(const char* /*what*/) { EndOnRuntimeError(); }
 
 }  // namespace std
 
-namespace __gnu_cxx {
-
-// The default terminate handler names the exception's type, which needs the demangler.
-[[noreturn]] void __verbose_terminate_handler() { EndOnRuntimeError(); }
-
-}  // namespace __gnu_cxx
-
+// The library's own operator new throws std::bad_alloc, and its nothrow form (taken by
+// std::stable_sort's buffer) catches it: either would bring in the unwinder.
 // Allocation that ends the process when memory runs out, as an uncaught std::bad_alloc would.
 void* operator new(std::size_t size) {
     void* memory = std::malloc(size != 0 ? size : 1);

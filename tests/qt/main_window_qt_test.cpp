@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <array>
 #include <functional>
 #include <string_view>
@@ -42,6 +44,8 @@ struct SeenBox {
     QList<QAbstractButton*>::size_type buttons = 0;
     Qt::WindowModality modality = Qt::NonModal;
     Qt::TextFormat format = Qt::AutoText;
+    WId window = 0;
+    QPointer<QAbstractButton> first_button;
 };
 
 // Answers each message box as it opens, clicking `answer` (or pressing Esc for NoButton), and
@@ -64,9 +68,13 @@ private:
             return;
         }
         seen_.push_back({box->windowTitle(), box->text(), box->buttons().size(),
-                         box->windowModality(), box->textFormat()});
+                         box->windowModality(), box->textFormat(), box->winId(),
+                         box->buttons().value(0)});
         if (while_open_) {
             while_open_();
+            if (!box->isVisible()) {
+                return;
+            }
         }
         if (answer_ == QMessageBox::NoButton) {
             QTest::keyClick(box, Qt::Key_Escape);
@@ -79,6 +87,24 @@ private:
     QMessageBox::StandardButton answer_;
     std::function<void()> while_open_;
     std::vector<SeenBox> seen_;
+};
+
+// Counts the window id changes that a widget is told of.
+class WinIdChanges final : public QObject {
+public:
+    explicit WinIdChanges(QWidget& widget) { widget.installEventFilter(this); }
+    [[nodiscard]] int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange) {
+            ++count_;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int count_ = 0;
 };
 
 qt::MainWindow& Window() { return *qt::OpenedMainWindow(); }
@@ -292,6 +318,32 @@ void MainWindowTest::drawWithBothRangesEmptyWarnsThenDrawsZero() {
     QVERIFY(Control(kBlockedNumberBox)->isHidden());  // clearing never shows it again
 }
 
+void MainWindowTest::undoHistoryIsDroppedOnlyAfterVeryMuchTyping_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("undo_kept");
+    QTest::newRow("a student number") << QStringLiteral("12345") << true;
+    QTest::newRow("the bound") << QString(1000, u'7') << true;
+    QTest::newRow("beyond the bound") << QString(1001, u'7') << false;
+}
+
+void MainWindowTest::undoHistoryIsDroppedOnlyAfterVeryMuchTyping() {
+    QFETCH(QString, typed);
+    QFETCH(bool, undo_kept);
+    auto* box = Control<QLineEdit>(kFirstNumberBox);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClicks(box, typed);
+    box->setCursorPosition(2);
+    QVERIFY(box->isUndoAvailable());
+    QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(!box->hasFocus());
+    QCOMPARE(box->isUndoAvailable(), undo_kept);
+    QCOMPARE(box->text(), typed);
+    QCOMPARE(box->cursorPosition(), 2);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->text() == typed, !undo_kept);
+}
+
 void MainWindowTest::controlOperationsKeepHiddenContent() {
     WriteText(kBlockedNumberBox, "3.00000001");
     SetVisible(kBlockedNumberBox, 0);
@@ -412,6 +464,55 @@ void MainWindowTest::showMessageUsesTheDefaultTitle() {
     QCOMPARE(answerer.seen().size(), 1U);
     QCOMPARE(answerer.seen().front().title, Name(kDefaultMessageTitle));
     QCOMPARE(answerer.seen().front().text, QString());
+}
+
+void MainWindowTest::messagesReuseOneBoxWithItsWindowAndButtons() {
+    const BoxAnswerer answerer(QMessageBox::Ok);
+    const std::vector<SeenBox>& seen = answerer.seen();
+    ShowSystemMessageBox(nullptr, "首尾值为空", "信息：", 0x0);
+    QCOMPARE(seen.size(), 1U);
+    // Qt gives a widget its window id again whenever it sets the native window up anew.
+    const WinIdChanges window_set_up(*seen[0].first_button->window());
+    ShowSystemMessageBox(nullptr, "请重新抽选一次", "信息：", 0x0);
+    QCOMPARE(seen.size(), 2U);
+    QVERIFY(!seen[0].first_button.isNull());
+    QCOMPARE(seen[1].first_button, seen[0].first_button);
+    // Another set of buttons replaces them; the window stays.
+    ShowSystemMessageBox(nullptr, "", "信息：", 0x1);
+    ShowSystemMessageBox(nullptr, "", "信息：", 0x0);
+    QCOMPARE(seen.size(), 4U);
+    QVERIFY(seen[0].first_button.isNull());
+    QCOMPARE(seen[2].buttons, 2);
+    QCOMPARE(seen[3].buttons, 1);
+    for (const SeenBox& box : seen) {
+        QCOMPARE(box.window, seen.front().window);
+    }
+    QCOMPARE(window_set_up.count(), 0);
+}
+
+void MainWindowTest::closeRequestAnswersAsTheCloseBox_data() {
+    QTest::addColumn<quint32>("style");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("ok") << 0x0U << int(SystemAnswer::Ok);
+    QTest::newRow("ok cancel") << 0x1U << int(SystemAnswer::Cancel);
+    QTest::newRow("abort retry ignore") << 0x2U << int(SystemAnswer::Abort);
+    QTest::newRow("yes no") << 0x4U << int(SystemAnswer::No);
+}
+
+// A close request on the box's window, as the window manager's close box sends it, closes the box
+// with the answer of its escape button, and the window stays for the next message.
+void MainWindowTest::closeRequestAnswersAsTheCloseBox() {
+    QFETCH(quint32, style);
+    QFETCH(int, answer);
+    const BoxAnswerer answerer(QMessageBox::Ok, [] {
+        QCloseEvent request;
+        QCoreApplication::sendEvent(QApplication::activeModalWidget()->windowHandle(), &request);
+        QVERIFY(request.isAccepted());
+    });
+    QCOMPARE(ShowSystemMessageBox(nullptr, "", "信息：", style), answer);
+    ShowSystemMessageBox(nullptr, "", "信息：", style);
+    QCOMPARE(answerer.seen().size(), 2U);
+    QCOMPARE(answerer.seen()[1].window, answerer.seen()[0].window);
 }
 
 void MainWindowTest::startupFailureOpensNothingAndShowsAnErrorBox() {

@@ -17,11 +17,16 @@ private slots:
     void enterDoesNothingSpaceClicksEscCloses();
     void drawOfTheBlockedNumberIsRejected();
     void drawWithBothRangesEmptyWarnsThenDrawsZero();
+    void undoHistoryIsDroppedOnlyAfterVeryMuchTyping_data();
+    void undoHistoryIsDroppedOnlyAfterVeryMuchTyping();
     void controlOperationsKeepHiddenContent();
     void screenReadersHearEveryControlByItsName();
     void messageBoxButtonSets_data();
     void messageBoxButtonSets();
     void showMessageUsesTheDefaultTitle();
+    void messagesReuseOneBoxWithItsWindowAndButtons();
+    void closeRequestAnswersAsTheCloseBox_data();
+    void closeRequestAnswersAsTheCloseBox();
     void startupFailureOpensNothingAndShowsAnErrorBox();
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built kestavo.exe without running it: the machine type, only system DLLs imported,
 # the hardening flags, the GUI subsystem, stripped, its resources, and for the 32-bit release the
-# size ceiling.
+# size budget.
 # Usage: check_release.sh EXE i386|x86-64 OBJDUMP
 set -uo pipefail
 
@@ -63,10 +63,14 @@ grep -q 'Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$manifest" ||
     fail "manifest does not ask for common controls 6"
 grep -q '<dpiAware[^>]*>false</dpiAware>' <<<"$manifest" || fail "manifest does not say DPI-unaware"
 
+# The release's size budget: 64 KiB.
+budget=$((64 * 1024))
 size=$(stat -c %s "$exe")
-echo "size: $size bytes"
-if [[ $arch == i386 ]] && ((size >= 256 * 1024)); then
-    fail "the release is $size bytes, over 256 KiB"
+if [[ $arch == i386 ]]; then
+    echo "size: $size bytes (budget $budget, $((budget - size)) to spare)"
+    ((size <= budget)) || fail "the release is $size bytes, over its budget of $budget"
+else
+    echo "size: $size bytes"
 fi
 
 if ((failures > 0)); then

@@ -80,7 +80,7 @@ void TextsCrossTheBoundary() {
 bool PressKey(UINT message, WPARAM key, std::initializer_list<int> held) {
     std::array<BYTE, 256> keys{};
     for (const int held_key : held) {
-        keys.at(static_cast<std::size_t>(held_key)) = 0x80;
+        keys[static_cast<std::size_t>(held_key)] = 0x80;  // virtual-key codes are below 256
     }
     SetKeyboardState(keys.data());
     // Keys pressed with Alt come as WM_SYSKEYDOWN with the context bit (29) set.
