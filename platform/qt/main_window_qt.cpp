@@ -1,6 +1,8 @@
 // Builds the main window from its description, centred on the screen at its described outer size.
 #include "platform/qt/main_window_qt.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/accessible_names.h"
 #include "app/front_end.h"
 #include "app/keyboard.h"
 #include "app/program.h"
@@ -59,6 +62,13 @@ void HideSelectionWithoutFocus(QLineEdit& edit) {
     edit.setPalette(palette);
 }
 
+// A plain top-level widget speaks as a client area; the main window is a window (a frame to a
+// screen reader), as a window of the system is.
+QAccessibleInterface* AccessibleMainWindow(const QString& /*class_name*/, QObject* object) {
+    auto* window = dynamic_cast<MainWindow*>(object);
+    return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(const WindowDescription& description)
@@ -73,6 +83,12 @@ MainWindow::MainWindow(const WindowDescription& description)
     for (const ControlDescription& control : description.controls) {
         AddControl(control);
     }
+    static const bool kAccessibleAsWindow = [] {
+        QAccessible::installFactory(AccessibleMainWindow);
+        return true;
+    }();
+    Q_UNUSED(kAccessibleAsWindow);
+    NameForScreenReaders();
     installEventFilter(this);
     frame_watch_.setInterval(kFrameCheckIntervalMs);
     connect(&frame_watch_, &QTimer::timeout, this, &MainWindow::PlaceOuterFrame);
@@ -120,6 +136,23 @@ void MainWindow::AddControl(const ControlDescription& control) {
         widget->hide();
     }
     widget->installEventFilter(this);
+}
+
+// Each control's accessible name comes from the description; a box's label is also its buddy, so
+// that the accessibility bridge reports which label is for which box.
+void MainWindow::NameForScreenReaders() {
+    for (const ControlDescription& control : description_.controls) {
+        QWidget* widget = Control(control.name);
+        if (widget == nullptr) {
+            continue;
+        }
+        widget->setAccessibleName(ToQString(AccessibleName(description_, control)));
+        if (const ControlDescription* label = LabelOf(description_, control)) {
+            if (auto* label_widget = qobject_cast<QLabel*>(Control(label->name))) {
+                label_widget->setBuddy(widget);
+            }
+        }
+    }
 }
 
 QWidget* MainWindow::Control(std::string_view name) const {

@@ -31,6 +31,7 @@ protected:
 
 private:
     void AddControl(const ControlDescription& control);
+    void NameForScreenReaders();
     void SetClientSize(QSize size);
     [[nodiscard]] QPoint CentredFramePosition() const;
     // Once the window manager tells the frame: the outer size as described, centred again.

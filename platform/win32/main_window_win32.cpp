@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/accessible_names.h"
 #include "app/front_end.h"
 #include "app/keyboard.h"
 #include "app/program.h"
@@ -169,10 +170,13 @@ UniqueIcon LoadProgramIcon(HINSTANCE instance, int width_metric, int height_metr
                                                     GetSystemMetrics(height_metric), 0)));
 }
 
+// Creation order decides only the z-order here, which is where the system's accessibility looks
+// for the name of an edit box: the label created just before it. Tab follows the description.
 bool CreateControls(const WindowDescription& window, HWND parent, HINSTANCE instance, HFONT font) {
     MainWindowState& state = State();
     int identifier = 1;
-    for (const ControlDescription& control : window.controls) {
+    for (const ControlDescription* row : CreationOrder(window)) {
+        const ControlDescription& control = *row;
         ControlClass control_class = ClassFor(control.kind);
         if (control_class.name == nullptr) {
             return false;

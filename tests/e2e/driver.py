@@ -39,6 +39,8 @@ DRAW_AGAIN = "请重新抽选一次"
 RESULT, BLOCKED, FIRST, LAST, DRAW, CLEAR = "编辑框1", "编辑框2", "编辑框3", "编辑框4", "按钮1", "按钮2"
 BLOCKED_LABEL = "标签2"
 EDIT_BOXES = (RESULT, BLOCKED, FIRST, LAST)
+# The label that names each edit box, on screen and to a screen reader.
+LABELS = {RESULT: "标签1", BLOCKED: BLOCKED_LABEL, FIRST: "标签3", LAST: "标签4"}
 
 
 class Stop(Exception):
@@ -132,6 +134,24 @@ def start_screen(processes, work):
     if not poll(lambda: "window id" in (output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""),
                 30, 0.05):
         raise Stop("openbox did not start")
+
+
+def start_accessibility_bus(processes, work):
+    """A private session bus with the AT-SPI bus on it, so that a Qt program started afterwards
+    reports its accessible tree without a desktop; sets DBUS_SESSION_BUS_ADDRESS."""
+    read_end, write_end = os.pipe()
+    with open(work / "dbus.log", "wb") as log:
+        processes.start(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+                        pass_fds=(write_end,), stdout=log, stderr=log)
+    os.close(write_end)
+    with os.fdopen(read_end) as address:
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address.readline().strip()
+    # Asking for its address starts the accessibility bus by activation.
+    if output(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+               "org.a11y.Bus.GetAddress"], timeout=30) is None:
+        raise Stop("no accessibility bus on the private session bus")
+    # No screen reader announces itself on this bus, so Qt is told to report all the same.
+    os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 
 
 class Layout:
@@ -241,6 +261,9 @@ class LinuxProgram(Program):
     shot_prefix = "linux"
     select_all_keys = ("ctrl+a",)
     required_icons = [16, 32, 48]
+    # AT-SPI's role names for what the checks expect.
+    accessible_roles = {"window": {"frame"}, "box": {"alert"}, "edit": {"text"},
+                        "button": {"push button"}, "text": {"label"}}
 
     def __init__(self, *args):
         super().__init__(*args)
@@ -397,6 +420,15 @@ class LinuxProgram(Program):
     def settle(self):
         pass
 
+    def accessible(self, title):
+        """(role, name) of every showing object of the program, its open box included, as AT-SPI
+        tells a screen reader. Read by Debian's own Python, which has the AT-SPI bindings."""
+        del title  # the whole program is read; the checks look for what they expect in it
+        result = subprocess.run(["/usr/bin/python3", HERE / "accessibility_atspi.py", str(self.window_pid)],
+                                capture_output=True, encoding="utf-8", errors="replace", timeout=60,
+                                check=False)
+        return [tuple(line.split("\t", 1)) for line in result.stdout.splitlines() if "\t" in line]
+
 
 class HostWine64:
     """The host's own 64-bit Wine, called through its loader (the wine wrapper might pick another)."""
@@ -494,6 +526,10 @@ class WindowsProgram(Program):
     select_all_keys = ("End", "shift+Home")
     required_icons = [16, 32]
     wait_ms = 15000
+    # MSAA's roles as the helper names them. Wine reports buttons and labels as plain client areas
+    # named by their texts, where Windows says push button and static text, so either passes.
+    accessible_roles = {"window": {"client"}, "box": {"client"}, "edit": {"edit"},
+                        "button": {"button", "client"}, "text": {"label", "client"}}
 
     def __init__(self, options, layout, work, processes, route):
         super().__init__(options, layout, work, processes)
@@ -506,7 +542,8 @@ class WindowsProgram(Program):
     def drv(self, *args, timeout=60, check=True):
         """The helper's answer, or None when it failed (unless told to take the answer anyway)."""
         result = self.route.run([self.options.helper, *map(str, args)], self.env, timeout)
-        return result.stdout.strip() if result.returncode == 0 or not check else None
+        # Only the last line end goes: the last field of a line may be empty text.
+        return result.stdout.rstrip("\n") if result.returncode == 0 or not check else None
 
     def start(self, wrapper=()):
         with open(self.work / "program.log", "ab") as log:
@@ -610,6 +647,12 @@ class WindowsProgram(Program):
     def settle(self):
         self.activate()
 
+    def accessible(self, title):
+        """(role, name) of the window titled so and of its visible controls, as the system's
+        accessibility library tells a screen reader."""
+        lines = (self.drv("accessible", title) or "").splitlines()
+        return [tuple(line.split("\t", 1)) for line in lines if "\t" in line]
+
 
 # --- the checks, each against either program ------------------------------------------------------
 
@@ -660,6 +703,39 @@ def check_controls(p, report):
             report.fail(f"{name}: flags {sorted(row['flags'])}")
     if report.failures == failures:
         report.ok("ten controls at their places with their texts and styles")
+
+
+def check_announced(p, report, title, expected, unheard=()):
+    """A screen reader hears each (role, name) of `expected` exactly once from the window titled
+    `title`, every edit box by some name, and nothing named as one of `unheard` (what is hidden)."""
+    roles = p.accessible_roles
+    tree = []
+
+    def faults():
+        wrong = [f"{role} {name!r}" for role, name in expected
+                 if sum(r in roles[role] and n == name for r, n in tree) != 1]
+        wrong += [f"{r} {n!r}" for r, n in tree if n in unheard or (r in roles["edit"] and not n)]
+        return wrong
+
+    def heard():
+        tree[:] = p.accessible(title)
+        return not faults()
+    poll(heard, 10 * p.time_scale, 0.1)
+    report.check(not faults(), f"a screen reader hears {', '.join(name for _, name in expected)}",
+                 f"a screen reader hears none, several or a wrong one of {faults()} in {tree}")
+
+
+def check_announced_window(p, report, boxes):
+    """The window by its caption, each edit box by its label's text and each button by its own."""
+    texts = {name: row["text"] for name, row in p.layout.controls.items()}
+    hidden = [texts[BLOCKED_LABEL]] if BLOCKED not in boxes else []
+    check_announced(p, report, p.layout.caption,
+                    [("window", p.layout.caption)] + [("edit", texts[LABELS[box]]) for box in boxes] +
+                    [("button", texts[DRAW]), ("button", texts[CLEAR])], hidden)
+
+
+def check_announced_box(p, report, message):
+    check_announced(p, report, BOX_TITLE, [("box", BOX_TITLE), ("text", message)])
 
 
 def check_first_focus(p, report):
@@ -731,6 +807,7 @@ def check_empty_range(p, report):
     empty blocked number. No input reaches the main window while a box is open."""
     p.click(DRAW)
     expect_box(p, report, EMPTY_RANGE)
+    check_announced_box(p, report, EMPTY_RANGE)
     if p.takes_input() is not None:
         report.check(not p.takes_input(), "the main window is disabled under the box")
     p.click(FIRST)
@@ -738,6 +815,7 @@ def check_empty_range(p, report):
     p.screenshot("message-empty-range")
     p.answer_box()
     expect_box(p, report, DRAW_AGAIN)
+    check_announced_box(p, report, DRAW_AGAIN)
     p.screenshot("message-draw-again")
     p.answer_box()
     p.settle()
@@ -840,6 +918,7 @@ def end_to_end(p, report):
     p.start()
     check_window(p, report)
     check_controls(p, report)
+    check_announced_window(p, report, EDIT_BOXES)
     check_first_focus(p, report)
     p.screenshot("main-window", p.window if p.name == "linux" else None)
     p.activate()
@@ -847,6 +926,7 @@ def end_to_end(p, report):
     check_enter_does_nothing(p, report)
     check_empty_range(p, report)
     check_hidden(p, report)
+    check_announced_window(p, report, [box for box in EDIT_BOXES if box != BLOCKED])
     check_tab_order(p, report, p.layout.tab_order_blocked_hidden, ("Tab",), ("shift+Tab",))
     check_draws(p, report)
     check_full_width_digits(p, report)
@@ -1076,6 +1156,8 @@ def main():
         stack.callback(processes.close)
         try:
             start_screen(processes, work)
+            if options.program == "linux" and options.suite == "end-to-end":
+                start_accessibility_bus(processes, work)
             if options.program == "linux":
                 layout = Layout(subprocess.run([options.layout], capture_output=True, encoding="utf-8",
                                                check=True).stdout)

@@ -1,5 +1,6 @@
 // The Qt main window in process on the offscreen platform: built from the window description,
 // driven by real key and mouse events, its message boxes answered by the test.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -364,6 +365,61 @@ void MainWindowTest::controlOperationsKeepHiddenContent() {
     QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
     WriteText(kResultBox, "1");  // nothing left to change
     QCOMPARE(ReadText(kResultBox), std::string());
+}
+
+void MainWindowTest::screenReadersHearEveryControlByItsName() {
+    const auto accessible = [](QObject* object) {
+        QAccessibleInterface* found = QAccessible::queryAccessibleInterface(object);
+        if (found == nullptr) {
+            qFatal("no accessible interface");
+        }
+        return found;
+    };
+    QAccessibleInterface* window = accessible(&Window());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QString("Kestavo"));
+
+    struct Expected {
+        std::string_view control;
+        QAccessible::Role role;
+        const char* name;
+        std::string_view label;  // the box's label, reported as labelling it
+    };
+    const std::array<Expected, 8> expected = {{
+        {kResultBox, QAccessible::EditableText, "点学号：", kResultLabel},
+        {kBlockedNumberBox, QAccessible::EditableText, "屏蔽学号：", kBlockedNumberLabel},
+        {kFirstNumberBox, QAccessible::EditableText, "学号范围（首）", kFirstNumberLabel},
+        {kLastNumberBox, QAccessible::EditableText, "学号范围（尾）", kLastNumberLabel},
+        {kDrawButton, QAccessible::Button, "点击抽选", {}},
+        {kClearButton, QAccessible::Button, "清空学号", {}},
+        {kFirstNumberLabel, QAccessible::StaticText, "学号范围（首）", {}},
+        {kResultLabel, QAccessible::StaticText, "点学号：", {}},
+    }};
+    for (const Expected& row : expected) {
+        QAccessibleInterface* control = accessible(Control(row.control));
+        const QByteArray where(row.control.data(), qsizetype(row.control.size()));
+        QCOMPARE(control->role(), row.role);
+        QVERIFY2(control->text(QAccessible::Name) == QString::fromUtf8(row.name), where);
+        QVERIFY2(control->parent() == window, where);
+        if (!row.label.empty()) {
+            const auto labels = control->relations(QAccessible::Label);
+            QVERIFY2(labels.size() == 1 && labels[0].first->object() == Control(row.label), where);
+        }
+    }
+
+    // A message's text is in the open box's accessible tree.
+    QStringList box_names;
+    const BoxAnswerer answerer(QMessageBox::Ok, [&] {
+        std::function<void(QAccessibleInterface*)> collect = [&](QAccessibleInterface* node) {
+            box_names << node->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i) {
+                collect(node->child(i));
+            }
+        };
+        collect(accessible(QApplication::activeModalWidget()));
+    });
+    QTest::mouseClick(Control(kDrawButton), Qt::LeftButton);
+    QVERIFY2(box_names.contains(Name(kBothBoundsEmptyMessage)), qPrintable(box_names.join('|')));
 }
 
 void MainWindowTest::messageBoxButtonSets_data() {

@@ -20,6 +20,7 @@ private slots:
     void undoHistoryIsDroppedOnlyAfterVeryMuchTyping_data();
     void undoHistoryIsDroppedOnlyAfterVeryMuchTyping();
     void controlOperationsKeepHiddenContent();
+    void screenReadersHearEveryControlByItsName();
     void messageBoxButtonSets_data();
     void messageBoxButtonSets();
     void showMessageUsesTheDefaultTitle();

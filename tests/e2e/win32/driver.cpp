@@ -13,7 +13,11 @@
 //                                  prints the client left and top of the child that has it
 //   text TITLE LEFT TOP            the text of the child at that client position
 //   centre TITLE button            screen point of the window's first button, for clicking
+//   accessible TITLE               what a screen reader is told through MSAA: role and name of
+//                                  the window, then of each visible child (z-order)
 #include <windows.h>
+// After windows.h: the accessibility interfaces need its types.
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -266,6 +270,69 @@ HWND FirstButton(HWND window) {
     return nullptr;
 }
 
+// MSAA roles by the names the checks use; any other role prints as its number.
+std::wstring RoleName(long role) {
+    switch (role) {
+        case ROLE_SYSTEM_CLIENT:
+            return L"client";
+        case ROLE_SYSTEM_STATICTEXT:
+            return L"label";
+        case ROLE_SYSTEM_TEXT:
+            return L"edit";
+        case ROLE_SYSTEM_PUSHBUTTON:
+            return L"button";
+        default:
+            return L"role " + std::to_wstring(role);
+    }
+}
+
+// Role and name of a window's client object, as the system's accessibility library tells a screen
+// reader. The client object, not the frame's: Wine 8 answers neither role nor name for a frame,
+// and the client object of a top-level window is named by its caption too.
+std::wstring AccessibleLine(HWND window) {
+    IAccessible* accessible = nullptr;
+    // __uuidof: the import library's IID_IAccessible is no data symbol and would read as code.
+    const HRESULT found =
+        AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&accessible));
+    if (FAILED(found) || accessible == nullptr) {
+        return L"<no object " + Number(static_cast<unsigned long>(found)) + L">\t";
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role{};
+    std::wstring line = L"<no role>";
+    if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4) {
+        line = RoleName(role.lVal);
+    }
+    VariantClear(&role);
+    BSTR name = nullptr;
+    const HRESULT named = accessible->get_accName(self, &name);
+    line += L"\t";
+    if (named == S_OK && name != nullptr) {
+        line += name;
+    }
+    SysFreeString(name);
+    accessible->Release();
+    return line;
+}
+
+int Accessible(HWND window) {
+    if (FAILED(CoInitialize(nullptr))) {
+        Print(L"cannot start COM");
+        return 1;
+    }
+    Print(AccessibleLine(window));
+    for (HWND child : Children(window)) {
+        if (IsWindowVisible(child) != FALSE) {
+            Print(AccessibleLine(child));
+        }
+    }
+    CoUninitialize();
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -303,6 +370,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"controls") {
         return Controls(window);
+    }
+    if (command == L"accessible") {
+        return Accessible(window);
     }
     if (command == L"wait-focus" && argc == 6) {
         HWND child = ChildAt(window, _wtol(argv[3]), _wtol(argv[4]));

@@ -45,20 +45,8 @@ void RefusedDescriptionOpensNothing() {
          .name = "框",
          .rect = {8, 8, 64, 24},
          .text = "",
-         .visible = true,
-         .enabled = true,
-         .takes_focus = true,
-         .tab_position = 0,
-         .on_click = BoundCommand::None},
-        {.kind = ControlKind::Window,
-         .name = "窗",
-         .rect = {8, 40, 64, 24},
-         .text = "",
-         .visible = true,
-         .enabled = true,
-         .takes_focus = false,
-         .tab_position = 0,
-         .on_click = BoundCommand::None},
+         .takes_focus = true},
+        {.kind = ControlKind::Window, .name = "窗", .rect = {8, 40, 64, 24}, .text = ""},
     }};
     WindowDescription refused = MainWindowDescription();
     refused.caption = "Broken";
