@@ -1,5 +1,7 @@
 // The smallest Win32 program with a window like Kestavo's: same title, style and outer size, no
-// controls. The figures measure the Windows program against it.
+// controls. The figures measure the Windows program against it. Built a second time with
+// KESTAVO_TEXT_WINDOW, it also shows one line of Kestavo's Chinese texts in the font of its
+// controls: what any window with Chinese text costs, without Kestavo's own code.
 #define WIN32_LEAN_AND_MEAN
 #define UNICODE
 #include <windows.h>
@@ -33,6 +35,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_
     if (window == nullptr) {
         return -1;
     }
+#ifdef KESTAVO_TEXT_WINDOW
+    HWND text = CreateWindowExW(
+        0, L"STATIC", L"点学号： 屏蔽学号： 学号范围（首） 学号范围（尾） 点击抽选 清空学号",
+        WS_CHILD | WS_VISIBLE, 48, 48, 440, 32, window, nullptr, instance, nullptr);
+    SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
+#endif
     ShowWindow(window, show);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
