@@ -622,8 +622,12 @@ class WindowsProgram(Program):
             subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         xdotool("mousemove", "--sync", *self.box_button, "click", 1)
-        if self.drv("wait-closed", self.box_handle, self.wait_ms) is None:
-            raise Stop("the box did not close")
+        closed = self.route.run([self.options.helper, "wait-closed", self.box_handle, str(self.wait_ms)],
+                                self.env, 60)
+        if closed.returncode != 0:
+            button = self.drv("centre", BOX_TITLE, "button") or "nowhere"
+            raise Stop(f"the box did not close on a click at {' '.join(self.box_button)}: "
+                       f"{closed.stdout.strip() or 'no answer'}; its button is at {button}")
 
     def box(self):
         return self.drv("wait-gone", BOX_TITLE, 0) is None
@@ -1154,6 +1158,7 @@ def main():
         options.work = str(work)
         processes = Processes()
         stack.callback(processes.close)
+        program = None
         try:
             start_screen(processes, work)
             if options.program == "linux" and options.suite == "end-to-end":
@@ -1187,6 +1192,8 @@ def main():
             report.fail(str(stop))
         except subprocess.TimeoutExpired as expired:
             report.fail(f"no answer in time from {expired.cmd}")
+        if report.failures and program is not None:
+            program.screenshot("at-failure")
         if report.failures and options.program == "linux":
             for log in ("program.err", "openbox.log", "xvfb.log"):
                 text = (work / log).read_text(errors="replace") if (work / log).exists() else ""

@@ -5,7 +5,8 @@
 //   wait-gone TITLE TIMEOUT_MS     no visible top-level window of that title is left
 //   wait-box TIMEOUT_MS            a message box appears; prints its handle, its title, then its
 //                                  children's texts, one a line
-//   wait-closed HANDLE TIMEOUT_MS  that window is gone or hidden
+//   wait-closed HANDLE TIMEOUT_MS  that window is gone or hidden; if not, where it is and
+//                                  whether its thread answers
 //   window TITLE                   left top width height styles enabled|disabled
 //   controls TITLE                 per child: left top width height class visible|hidden
 //                                  focused|- styles screen-centre text (client coordinates)
@@ -347,11 +348,19 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"wait-closed" && argc == 4) {
         // NOLINTNEXTLINE(performance-no-int-to-ptr)
         HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(_wtoi64(argv[2])));
-        return PollUntil(
-                   static_cast<DWORD>(_wtoi(argv[3])),
-                   [&] { return IsWindow(window) == FALSE || IsWindowVisible(window) == FALSE; })
-                   ? 0
-                   : 1;
+        if (PollUntil(static_cast<DWORD>(_wtoi(argv[3])), [&] {
+                return IsWindow(window) == FALSE || IsWindowVisible(window) == FALSE;
+            })) {
+            return 0;
+        }
+        // Still shown: where, and whether its thread still answers, tells a stray click from a
+        // program that hangs.
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        Print(L"still shown at " + Number(rect.left) + L" " + Number(rect.top) + L" " +
+              Number(rect.right - rect.left) + L"x" + Number(rect.bottom - rect.top) +
+              (IsHungAppWindow(window) != FALSE ? L", not answering" : L", answering"));
+        return 1;
     }
     if (command == L"wait-gone" && argc == 4) {
         const auto timeout = static_cast<DWORD>(_wtoi(argv[3]));
