@@ -541,7 +541,16 @@ class WindowsProgram(Program):
 
     def drv(self, *args, timeout=60, check=True):
         """The helper's answer, or None when it failed (unless told to take the answer anyway)."""
-        result = self.route.run([self.options.helper, *map(str, args)], self.env, timeout)
+        argv = [self.options.helper, *map(str, args)]
+        result = self.route.run(argv, self.env, timeout)
+        # The helper answers 0 or 1; anything else means Wine did not get it to answer at all, which
+        # says nothing about the program: it is said, and tried once more.
+        if result.returncode not in (0, 1):
+            print(f"note: the Win32 helper did not run ({args[0]}): exit code {result.returncode}, "
+                  f"{result.stderr.strip()[-300:] or 'nothing on stderr'}; trying again", flush=True)
+            result = self.route.run(argv, self.env, timeout)
+            if result.returncode not in (0, 1):
+                raise Stop(f"the Win32 helper did not run twice ({args[0]}): exit code {result.returncode}")
         # Only the last line end goes: the last field of a line may be empty text.
         return result.stdout.rstrip("\n") if result.returncode == 0 or not check else None
 
@@ -622,12 +631,11 @@ class WindowsProgram(Program):
             subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         xdotool("mousemove", "--sync", *self.box_button, "click", 1)
-        closed = self.route.run([self.options.helper, "wait-closed", self.box_handle, str(self.wait_ms)],
-                                self.env, 60)
-        if closed.returncode != 0:
+        closed = self.drv("wait-closed", self.box_handle, self.wait_ms, check=False)
+        if closed:
             button = self.drv("centre", BOX_TITLE, "button") or "nowhere"
-            raise Stop(f"the box did not close on a click at {' '.join(self.box_button)}: "
-                       f"{closed.stdout.strip() or 'no answer'}; its button is at {button}")
+            raise Stop(f"the box did not close on a click at {' '.join(self.box_button)}: {closed}; "
+                       f"its button is at {button}")
 
     def box(self):
         return self.drv("wait-gone", BOX_TITLE, 0) is None
