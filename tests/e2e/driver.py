@@ -538,6 +538,7 @@ class WindowsProgram(Program):
         self.shot_prefix = f"windows-{route.arch}-{options.lang.split('.')[0]}"
         self.centres = {}
         self.box_button = None
+        self.refusal = ""
 
     def drv(self, *args, timeout=60, check=True):
         """The helper's answer, or None when it failed (unless told to take the answer anyway)."""
@@ -551,6 +552,8 @@ class WindowsProgram(Program):
             result = self.route.run(argv, self.env, timeout)
             if result.returncode not in (0, 1):
                 raise Stop(f"the Win32 helper did not run twice ({args[0]}): exit code {result.returncode}")
+        # What the helper said when it answered no, for the message of a check that stops on it.
+        self.refusal = result.stdout.strip() if result.returncode else ""
         # Only the last line end goes: the last field of a line may be empty text.
         return result.stdout.rstrip("\n") if result.returncode == 0 or not check else None
 
@@ -602,7 +605,7 @@ class WindowsProgram(Program):
         row = self.layout.controls[name]
         text = self.drv("text", self.layout.caption, row["left"], row["top"])
         if text is None:
-            raise Stop(f"cannot read {name}")
+            raise Stop(f"cannot read {name}: {self.refusal or 'no answer'}")
         return text
 
     def wait_focus(self, expected, marks):
