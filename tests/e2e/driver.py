@@ -543,14 +543,18 @@ class WindowsProgram(Program):
     def drv(self, *args, timeout=60, check=True):
         """The helper's answer, or None when it failed (unless told to take the answer anyway)."""
         argv = [self.options.helper, *map(str, args)]
+
+        def answered(result):
+            # The helper answers yes with 0, and no with 1 and a line saying why; anything else
+            # means Wine did not get it to answer at all, which says nothing about the program.
+            return result.returncode == 0 or (result.returncode == 1 and result.stdout.strip())
+
         result = self.route.run(argv, self.env, timeout)
-        # The helper answers 0 or 1; anything else means Wine did not get it to answer at all, which
-        # says nothing about the program: it is said, and tried once more.
-        if result.returncode not in (0, 1):
+        if not answered(result):
             print(f"note: the Win32 helper did not run ({args[0]}): exit code {result.returncode}, "
                   f"{result.stderr.strip()[-300:] or 'nothing on stderr'}; trying again", flush=True)
             result = self.route.run(argv, self.env, timeout)
-            if result.returncode not in (0, 1):
+            if not answered(result):
                 raise Stop(f"the Win32 helper did not run twice ({args[0]}): exit code {result.returncode}")
         # What the helper said when it answered no, for the message of a check that stops on it.
         self.refusal = result.stdout.strip() if result.returncode else ""
