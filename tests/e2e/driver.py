@@ -540,8 +540,8 @@ class WindowsProgram(Program):
         self.box_button = None
         self.refusal = ""
 
-    def drv(self, *args, timeout=60, check=True):
-        """The helper's answer, or None when it failed (unless told to take the answer anyway)."""
+    def drv(self, *args, timeout=60):
+        """The helper's answer, or None when it answered no (its reason is then in self.refusal)."""
         argv = [self.options.helper, *map(str, args)]
 
         def answered(result):
@@ -559,7 +559,7 @@ class WindowsProgram(Program):
         # What the helper said when it answered no, for the message of a check that stops on it.
         self.refusal = result.stdout.strip() if result.returncode else ""
         # Only the last line end goes: the last field of a line may be empty text.
-        return result.stdout.rstrip("\n") if result.returncode == 0 or not check else None
+        return result.stdout.rstrip("\n") if result.returncode == 0 else None
 
     def start(self, wrapper=()):
         with open(self.work / "program.log", "ab") as log:
@@ -614,8 +614,9 @@ class WindowsProgram(Program):
 
     def wait_focus(self, expected, marks):
         row = self.layout.controls[expected]
-        where = self.drv("wait-focus", self.layout.caption, row["left"], row["top"], self.wait_ms,
-                         check=False)
+        # When the focus is elsewhere, the helper answers no with the place of the control that has it.
+        where = (self.drv("wait-focus", self.layout.caption, row["left"], row["top"], self.wait_ms)
+                 or self.refusal)
         got = self.layout.at(*map(int, where.split())) if where else "nothing"
         return got == expected, got
 
@@ -638,10 +639,10 @@ class WindowsProgram(Program):
             subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         xdotool("mousemove", "--sync", *self.box_button, "click", 1)
-        closed = self.drv("wait-closed", self.box_handle, self.wait_ms, check=False)
-        if closed:
+        if self.drv("wait-closed", self.box_handle, self.wait_ms) is None:
+            still_shown = self.refusal
             button = self.drv("centre", BOX_TITLE, "button") or "nowhere"
-            raise Stop(f"the box did not close on a click at {' '.join(self.box_button)}: {closed}; "
+            raise Stop(f"the box did not close on a click at {' '.join(self.box_button)}: {still_shown}; "
                        f"its button is at {button}")
 
     def box(self):
