@@ -10,8 +10,10 @@
 #ifndef UNICODE
 #define UNICODE
 #endif
-#ifndef _WIN32_WINNT
-#define _WIN32_WINNT 0x0601  // Windows 7
+// The build sets the version on every Windows target (CMakeLists.txt); a header of the C++
+// library included before this one would otherwise have fixed the newest version already.
+#if _WIN32_WINNT != 0x0601 || WINVER != 0x0601
+#error "build for Windows 7: _WIN32_WINNT and WINVER must be 0x0601"
 #endif
 
 #include <windows.h>
