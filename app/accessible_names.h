@@ -20,7 +20,8 @@ std::string_view AccessibleName(const WindowDescription& window, const ControlDe
 
 // The controls in the order to create them: description order, except that every labelled edit box
 // comes directly after its label. A native toolkit that names a box after the label created just
-// before it then names each box right; Tab order is not affected, it follows the description.
+// before it then names each box right. Tab order does not depend on it: TabOrder (app/keyboard.h)
+// decides it from the description.
 std::vector<const ControlDescription*> CreationOrder(const WindowDescription& window);
 
 }  // namespace kestavo

@@ -7,17 +7,27 @@
 //   services/message_box.h  ShowSystemMessageBox (the system's modal box behind ShowMessage)
 //   commands/controls.h     ReadText, WriteText, SetVisible (the controls the commands work on)
 //   app/platform.h          MillisecondsSinceStart, ResetFloatingPointMode, OpenMainWindow,
-//                           AnyWindowOpen, RunMessageLoop, ShowStartupError
+//                           MainWindowOpen, RunMessageLoop, ShowStartupError
 //
 // Texts cross the contract as UTF-8, both ways; the empty text stands for "no text". A text passed
 // in stays the caller's and is not kept after the call; a text returned (a std::string) is the
 // caller's. Everything runs on the main thread.
 //
-// The front end calls the core: StartProgram (app/program.h) from its process entry once its
-// toolkit is up; DispatchClick when a button is clicked; CanOpen and CentredPosition
-// (app/window_description.h) when it builds the window; and, for every key press, WindowKeyAction
-// with the key turned into a KeyPress, then NextInTabOrder and InitialFocus (app/keyboard.h) for
-// where the focus goes. It decides none of these rules itself.
+// The front end calls the core, and decides none of what these answer:
+// - app/program.h: StartProgram from its process entry once its toolkit is up, and its exit code
+//   as the process's; kStartupFailureExitCode when it ends before that (no display); DispatchClick
+//   when a button is clicked. AnyWindowOpen says what "a window of the program" is: the message
+//   loop ends when the main window is destroyed.
+// - app/window_description.h, when it builds the window: CanOpen before anything is made,
+//   CentredPosition for the outer frame, and each row's flags, including the edit boxes'
+//   hides_selection_without_focus.
+// - app/accessible_names.h: CreationOrder where the toolkit names a box after the control made
+//   before it, AccessibleName and LabelOf where it is told names and labels directly.
+// - app/keyboard.h, for every key press: WindowKeyAction with the key turned into a KeyPress;
+//   NextInTabOrder for where Tab goes and SelectsAllOnTab for what it selects there; a FocusMemory
+//   told of each deactivation, asked where the focus goes whenever the window gets it
+//   (InitialFocus on the first time). The toolkit's own Enter, Tab and focus handling is turned
+//   off where it would decide otherwise.
 #pragma once
 
 #include "app/platform.h"          // IWYU pragma: export

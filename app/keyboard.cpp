@@ -57,6 +57,25 @@ std::string_view InitialFocus(const WindowDescription& window, const VisibilityQ
     return order.empty() ? std::string_view{} : order.front();
 }
 
+bool SelectsAllOnTab(const WindowDescription& window, std::string_view control) {
+    const ControlDescription* row = FindControl(window, control);
+    return row != nullptr && row->selects_all_on_tab;
+}
+
+void FocusMemory::Deactivated(const WindowDescription& window, std::string_view focused) {
+    if (const ControlDescription* row = FindControl(window, focused)) {
+        remembered_ = row->name;
+    }
+}
+
+std::string_view FocusMemory::FocusOnActivation(const WindowDescription& window,
+                                                const VisibilityQuery& is_visible) const {
+    if (FindControl(window, remembered_) != nullptr) {
+        return remembered_;
+    }
+    return InitialFocus(window, is_visible);
+}
+
 KeyAction WindowKeyAction(const WindowDescription& window, const KeyPress& press) {
     if (press.alt) {
         return KeyAction::PassToControl;
@@ -67,6 +86,9 @@ KeyAction WindowKeyAction(const WindowDescription& window, const KeyPress& press
         case Key::Escape:
             return window.escape_closes ? KeyAction::CloseWindow : KeyAction::PassToControl;
         case Key::Enter:
+            if (!window.default_button.empty()) {
+                return KeyAction::ClickDefaultButton;
+            }
             return window.enter_moves_focus ? KeyAction::FocusNext : KeyAction::PassToControl;
         case Key::F1:  // no help file
         case Key::Other:

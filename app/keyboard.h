@@ -1,4 +1,5 @@
-// The main window's keyboard rules: Tab order, first focus, and the window's own keys.
+// The main window's keyboard rules: Tab order, where the focus goes when the window gets it, and
+// the window's own keys. Both front ends carry out these answers; neither decides them.
 #pragma once
 
 #include <functional>
@@ -26,6 +27,28 @@ std::string_view NextInTabOrder(const WindowDescription& window, const Visibilit
 // Where the focus goes when the window gets it with no remembered control: the first of TabOrder.
 std::string_view InitialFocus(const WindowDescription& window, const VisibilityQuery& is_visible);
 
+// Whether the control that Tab or Shift+Tab has just brought the focus to gets all its text
+// selected (the row's selects_all_on_tab); false for a name that is no control of the window.
+bool SelectsAllOnTab(const WindowDescription& window, std::string_view control);
+
+// The window's memory of its focused control. Whenever the window itself gets the focus (first
+// activation, and every activation after), the focus goes on to the control that had it when the
+// window was last deactivated, if that is still one of its controls (even hidden or disabled
+// since); otherwise to InitialFocus.
+class FocusMemory {
+public:
+    // The window is being deactivated (or disabled by a message box) while `focused` has the
+    // focus. A name that is no control of the window (the focus already elsewhere) keeps what was
+    // remembered.
+    void Deactivated(const WindowDescription& window, std::string_view focused);
+    // The control to give the focus to now that the window has it.
+    [[nodiscard]] std::string_view FocusOnActivation(const WindowDescription& window,
+                                                     const VisibilityQuery& is_visible) const;
+
+private:
+    std::string_view remembered_;  // a row's name, so it lives as long as the description
+};
+
 enum class Key { Tab, Escape, Enter, F1, Other };
 
 // A key press as a front end reports it: the key and the modifier keys held with it.
@@ -36,12 +59,15 @@ struct KeyPress {
     bool alt = false;
 };
 
-enum class KeyAction { PassToControl, FocusNext, FocusPrevious, CloseWindow };
+enum class KeyAction { PassToControl, FocusNext, FocusPrevious, CloseWindow, ClickDefaultButton };
 
 // What the window does with a key that the focused control does not claim, before the control
 // sees it. As in the system's dialog boxes, Shift turns Tab around and Ctrl changes nothing
 // (Ctrl+Tab moves the focus like Tab), while every combination with Alt belongs to the system
-// (Alt+F4, Alt+Tab).
+// (Alt+F4, Alt+Tab). Enter clicks the window's default button, or moves the focus where the
+// window says so, and otherwise passes to the control; a button that gets Enter this way ignores
+// it, so Enter never clicks a button but the default one (and this window has none). The front
+// ends turn their toolkit's own Enter handling off to keep it so.
 KeyAction WindowKeyAction(const WindowDescription& window, const KeyPress& press);
 
 }  // namespace kestavo

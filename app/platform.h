@@ -21,11 +21,12 @@ void ResetFloatingPointMode();
 // cannot be created.
 bool OpenMainWindow(const WindowDescription& window);
 
-// True while at least one window of the program is open.
-bool AnyWindowOpen();
+// True from a successful OpenMainWindow until the main window is destroyed.
+bool MainWindowOpen();
 
 // Retrieves and dispatches messages (keys first through the window's key handling) until the quit
-// message, posted once the last window of the program is destroyed; returns its code.
+// message, posted with code 0 when the main window is destroyed (no window of the program is open
+// then: AnyWindowOpen, app/program.h); returns its code.
 int RunMessageLoop();
 
 // Tells the user that the program cannot start, in an error box with one OK button, and waits for

@@ -35,11 +35,13 @@ int StartProgram() {
     if (!platform::OpenMainWindow(main_window)) {
         platform::ShowStartupError(kStartupErrorTitle, kStartupErrorMessage);
         ExitRoutines().clear();  // dropped without running: nothing was started
-        return EndProgram(-1);
+        return EndProgram(kStartupFailureExitCode);
     }
-    const int exit_code = platform::AnyWindowOpen() ? RunMessageLoop() : 0;
+    const int exit_code = AnyWindowOpen() ? RunMessageLoop() : 0;
     return EndProgram(exit_code);
 }
+
+bool AnyWindowOpen() { return platform::MainWindowOpen(); }
 
 void ProgramInit() {}
 

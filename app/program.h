@@ -11,15 +11,25 @@ namespace kestavo {
 inline constexpr std::string_view kStartupErrorTitle = kProgramName;
 inline constexpr std::string_view kStartupErrorMessage = "无法打开主窗口，程序将退出。";
 
+// The process exit code when the program cannot start: its window cannot be opened, or the front
+// end finds no display to open it on.
+inline constexpr int kStartupFailureExitCode = -1;
+
 using ExitRoutine = void (*)();
 
 // Called once by the front end's process entry after its toolkit is up. Resets the floating-point
 // mode, runs the init hook, opens the main window, runs the message loop and shuts down. Returns
-// the process exit code: 0 after the window was closed, -1 when it could not be opened.
+// the process exit code: 0 after the window was closed, kStartupFailureExitCode when it could not
+// be opened.
 int StartProgram();
 
-// The program's own start-up and clean-up hooks. Both are empty, since the program has nothing of
-// its own to set up or release, but they keep their places in the start-up and shutdown sequence.
+// Whether a window of the program is open: its main window is its only window. A message box
+// belongs to the command that shows it and is closed before that command returns.
+bool AnyWindowOpen();
+
+// The program's own start-up and clean-up hooks, called at fixed points of the sequence: the init
+// hook before the window opens, the clean-up hook as the first exit routine at a normal end. Both
+// are empty, since the program has nothing of its own to set up or release.
 void ProgramInit();
 void ProgramCleanup();
 void RegisterExitRoutine(ExitRoutine routine);

@@ -1,4 +1,5 @@
-// The main window's description: one row per control, in the order that decides Tab navigation.
+// The main window's description: one row per control. Among equal tab positions (all are 0 here)
+// Tab visits the rows from the last to the first, so the result box comes first.
 #include "app/window_description.h"
 
 #include <algorithm>
@@ -19,7 +20,9 @@ constexpr ControlDescription Label(std::string_view name, PixelRect rect, std::s
             .enabled = true,
             .takes_focus = false,
             .tab_position = 0,
-            .on_click = BoundCommand::None};
+            .on_click = BoundCommand::None,
+            .hides_selection_without_focus = false,
+            .selects_all_on_tab = false};
 }
 
 constexpr ControlDescription EditBox(std::string_view name, PixelRect rect) {
@@ -31,7 +34,9 @@ constexpr ControlDescription EditBox(std::string_view name, PixelRect rect) {
             .enabled = true,
             .takes_focus = true,
             .tab_position = 0,
-            .on_click = BoundCommand::None};
+            .on_click = BoundCommand::None,
+            .hides_selection_without_focus = true,
+            .selects_all_on_tab = true};
 }
 
 constexpr ControlDescription Button(std::string_view name, PixelRect rect, std::string_view text,
@@ -44,9 +49,14 @@ constexpr ControlDescription Button(std::string_view name, PixelRect rect, std::
             .enabled = true,
             .takes_focus = true,
             .tab_position = 0,
-            .on_click = on_click};
+            .on_click = on_click,
+            .hides_selection_without_focus = false,
+            .selects_all_on_tab = false};
 }
 
+// The layout is fixed in plain pixels and never scaled: every control lies on an 8-pixel grid,
+// labels left of their boxes at the same top, and the outer size 530 x 237 includes the frame and
+// title bar, so the client area left inside follows the system's frame metrics.
 constexpr std::array kMainWindowControls = {
     Button(kClearButton, {392, 144, 96, 32}, "清空学号", BoundCommand::Clear),
     EditBox(kLastNumberBox, {360, 96, 128, 32}),
@@ -68,6 +78,7 @@ constexpr WindowDescription kMainWindow = {
     .resizable = false,
     .escape_closes = true,
     .enter_moves_focus = false,
+    .default_button = {},
     .controls = kMainWindowControls,
 };
 

@@ -1,4 +1,5 @@
-// The main window and its ten controls as data: every size, text, flag and binding lives here.
+// The main window and its ten controls as data: every size, text, flag and binding lives here, and
+// the behaviours of the controls that the two front ends must share.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,10 @@ struct ControlDescription {
     bool takes_focus = false;
     std::int32_t tab_position = 0;
     BoundCommand on_click = BoundCommand::None;
+    // Edit boxes: the selection shows only while the box has the focus, even in the active window.
+    bool hides_selection_without_focus = false;
+    // Edit boxes: Tab or Shift+Tab into the box selects all its text, so that typing replaces it.
+    bool selects_all_on_tab = false;
 };
 
 struct WindowDescription {
@@ -40,7 +45,12 @@ struct WindowDescription {
     bool resizable = false;
     bool escape_closes = true;
     bool enter_moves_focus = false;
-    std::span<const ControlDescription> controls;  // in description order, which decides Tab order
+    // The button that Enter clicks wherever the focus is; empty for none, and then Enter clicks no
+    // button at all, not even the focused one.
+    std::string_view default_button;
+    // In description order. Tab runs through equal tab positions from the last row to the first
+    // (app/keyboard.h); creation order is a front end's matter (app/accessible_names.h).
+    std::span<const ControlDescription> controls;
 };
 
 // The program's name: the main window's caption and the title of the start-up error box.

@@ -77,7 +77,7 @@ bool OpenMainWindow(const WindowDescription& window) {
     return Fake().window_opens;
 }
 
-bool AnyWindowOpen() { return Fake().window_open; }
+bool MainWindowOpen() { return Fake().window_open; }
 
 int RunMessageLoop() {
     Fake().calls.emplace_back("RunMessageLoop");

@@ -1,10 +1,12 @@
-// The window description and the rules derived from it: Tab order, first focus, keys, position.
+// The window description and the rules derived from it: Tab order, focus, keys, edit boxes' rules,
+// position.
 #include "app/window_description.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -167,6 +169,46 @@ TEST(WindowKeyAction, FollowsTheWindowsFlagsForEscAndEnter) {
     window.enter_moves_focus = true;
     EXPECT_EQ(WindowKeyAction(window, {.key = Key::Escape}), KeyAction::PassToControl);
     EXPECT_EQ(WindowKeyAction(window, {.key = Key::Enter}), KeyAction::FocusNext);
+    // Only a default button makes Enter a click, and then before any other use of the key.
+    window.default_button = kDrawButton;
+    EXPECT_EQ(WindowKeyAction(window, {.key = Key::Enter}), KeyAction::ClickDefaultButton);
+    EXPECT_EQ(WindowKeyAction(window, {.key = Key::Enter, .alt = true}), KeyAction::PassToControl);
+}
+
+// Every edit box hides its selection without the focus and has its text selected when Tab brings
+// the focus to it; no other control does either.
+TEST(EditBoxes, HideTheirSelectionWithoutFocusAndSelectAllOnTab) {
+    const WindowDescription& window = MainWindowDescription();
+    EXPECT_TRUE(window.default_button.empty()) << "Enter must click no button";
+    for (const ControlDescription& control : window.controls) {
+        const bool edit_box = control.kind == ControlKind::EditBox;
+        EXPECT_EQ(control.hides_selection_without_focus, edit_box) << control.name;
+        EXPECT_EQ(control.selects_all_on_tab, edit_box) << control.name;
+        EXPECT_EQ(SelectsAllOnTab(window, control.name), edit_box) << control.name;
+    }
+    EXPECT_FALSE(SelectsAllOnTab(window, "no such control"));
+}
+
+TEST(FocusMemory, TheFocusReturnsToTheControlThatHadItWhenTheWindowWasLeft) {
+    const WindowDescription& window = MainWindowDescription();
+    FocusMemory memory;
+    EXPECT_EQ(memory.FocusOnActivation(window, kAllVisible), kResultBox) << "first activation";
+    memory.Deactivated(window, kDrawButton);
+    EXPECT_EQ(memory.FocusOnActivation(window, kAllVisible), kDrawButton);
+    // The focus already gone (to a message box, or nowhere) keeps the control remembered.
+    memory.Deactivated(window, "");
+    memory.Deactivated(window, "信息：");
+    EXPECT_EQ(memory.FocusOnActivation(window, kAllVisible), kDrawButton);
+    // A control hidden since still gets it back.
+    memory.Deactivated(window, std::string(kBlockedNumberBox));  // a name that does not live on
+    EXPECT_EQ(memory.FocusOnActivation(window, kBlockedBoxHidden), kBlockedNumberBox);
+    // A control that is not in the window any more does not: the first of the Tab order does.
+    WindowDescription without_it = window;
+    const std::array<ControlDescription, 2> rows = {
+        Row(ControlKind::Button, "a", {.takes_focus = true}),
+        Row(ControlKind::EditBox, "b", {.takes_focus = true})};
+    without_it.controls = rows;
+    EXPECT_EQ(memory.FocusOnActivation(without_it, kAllVisible), "b");
 }
 
 TEST(CentredPosition, CentresTheOuterRectangleOnTheWholeScreen) {

@@ -18,7 +18,7 @@ QtMessageHandler previous_handler = nullptr;
 void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "kestavo: cannot start: %s\n", qPrintable(message));
-        std::_Exit(-1);
+        std::_Exit(kestavo::kStartupFailureExitCode);
     }
     if (previous_handler != nullptr) {
         previous_handler(type, context, message);
@@ -30,7 +30,7 @@ void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
 int main() {
     if (const std::string problem = kestavo::qt::DisplayProblem(); !problem.empty()) {
         std::fprintf(stderr, "kestavo: %s.\n", problem.c_str());
-        return -1;
+        return kestavo::kStartupFailureExitCode;
     }
     // Every size of the window is in plain pixels, never scaled for the display.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

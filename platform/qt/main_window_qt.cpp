@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
-#include <algorithm>
 #include <limits>
 
 #include "app/accessible_names.h"
@@ -52,7 +51,8 @@ Qt::WindowFlags WindowFlagsOf(const WindowDescription& description) {
 
 QRect ToQRect(const PixelRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
 
-// An edit box shows its selection only while it has the focus, also when the window is inactive.
+// The selection's colours while the box has no focus are those of plain text: Qt otherwise keeps
+// showing a box's selection in an inactive window.
 void HideSelectionWithoutFocus(QLineEdit& edit) {
     QPalette palette = edit.palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -100,7 +100,9 @@ void MainWindow::AddControl(const ControlDescription& control) {
         case ControlKind::EditBox: {
             auto* edit = new QLineEdit(ToQString(control.text), this);
             edit->setMaxLength(std::numeric_limits<int>::max());
-            HideSelectionWithoutFocus(*edit);
+            if (control.hides_selection_without_focus) {
+                HideSelectionWithoutFocus(*edit);
+            }
             edit->setCursorPosition(0);
             new UndoHistoryBound(*edit);
             widget = edit;
@@ -117,7 +119,7 @@ void MainWindow::AddControl(const ControlDescription& control) {
         }
         case ControlKind::Button: {
             auto* button = new QPushButton(ToQString(control.text), this);
-            // Neither button is a default button: Enter must never click one.
+            // Enter never clicks a button by Qt's own rule: WindowKeyAction decides what it does.
             button->setAutoDefault(false);
             button->setDefault(false);
             const std::string_view name = control.name;
@@ -169,7 +171,7 @@ bool MainWindow::IsControlVisible(std::string_view name) const {
 
 void MainWindow::Open() {
     const auto is_visible = [this](std::string_view name) { return IsControlVisible(name); };
-    if (QWidget* first = Control(InitialFocus(description_, is_visible))) {
+    if (QWidget* first = Control(focus_memory_.FocusOnActivation(description_, is_visible))) {
         first->setFocus(Qt::OtherFocusReason);
     }
     move(CentredFramePosition());
@@ -185,11 +187,23 @@ void MainWindow::WatchFrame() {
 }
 
 bool MainWindow::event(QEvent* event) {
-    // A window manager that starts late frames the window late, and activates it then.
-    if (!frame_settled_ && event->type() == QEvent::WindowActivate) {
-        WatchFrame();
+    if (event->type() == QEvent::WindowDeactivate) {
+        const QWidget* focused = focusWidget();
+        focus_memory_.Deactivated(
+            description_, focused != nullptr ? ToUtf8(focused->objectName()) : std::string());
     }
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate) {
+        const auto is_visible = [this](std::string_view name) { return IsControlVisible(name); };
+        if (QWidget* control = Control(focus_memory_.FocusOnActivation(description_, is_visible))) {
+            control->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        // A window manager that starts late frames the window late, and activates it then.
+        if (!frame_settled_) {
+            WatchFrame();
+        }
+    }
+    return handled;
 }
 
 void MainWindow::SetClientSize(QSize size) {
@@ -249,10 +263,6 @@ bool OpenMainWindow(const WindowDescription& window) {
     return true;
 }
 
-bool AnyWindowOpen() {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.cbegin(), windows.cend(),
-                       [](const QWidget* window) { return window->isVisible(); });
-}
+bool MainWindowOpen() { return qt::OpenedMainWindow() != nullptr; }
 
 }  // namespace kestavo::platform

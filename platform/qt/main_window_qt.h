@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <string_view>
 
+#include "app/keyboard.h"
 #include "app/window_description.h"
 
 namespace kestavo::qt {
@@ -41,6 +42,7 @@ private:
     void MoveFocus(bool forward);
 
     const WindowDescription& description_;
+    FocusMemory focus_memory_;
     QTimer frame_watch_;
     int frame_checks_left_ = 0;
     bool frame_settled_ = false;

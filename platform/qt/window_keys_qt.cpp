@@ -1,5 +1,8 @@
 // The main window's key handling: Qt key events turned into the program's key presses, and the
 // window's answer carried out before the focused control sees the key.
+#include <QAbstractButton>
+#include <QLineEdit>
+
 #include "app/keyboard.h"
 #include "platform/qt/main_window_qt.h"
 #include "platform/qt/text_qt.h"
@@ -57,6 +60,12 @@ bool MainWindow::HandleKey(const QKeyEvent& event) {
         case KeyAction::CloseWindow:
             close();
             return true;
+        case KeyAction::ClickDefaultButton:
+            if (auto* button =
+                    qobject_cast<QAbstractButton*>(Control(description_.default_button))) {
+                button->click();
+            }
+            return true;
         case KeyAction::PassToControl:
             break;
     }
@@ -68,8 +77,17 @@ void MainWindow::MoveFocus(bool forward) {
     const std::string current =
         focused != nullptr && focused != this ? ToUtf8(focused->objectName()) : std::string();
     const auto is_visible = [this](std::string_view name) { return IsControlVisible(name); };
-    if (QWidget* next = Control(NextInTabOrder(description_, is_visible, current, forward))) {
-        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    const std::string_view next_name = NextInTabOrder(description_, is_visible, current, forward);
+    QWidget* next = Control(next_name);
+    if (next == nullptr) {
+        return;
+    }
+    // Qt's own line edit selects its text on a Tab focus only when nothing is selected yet; the
+    // focus comes for another reason here, and the selection as the window's rule says.
+    next->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(next);
+        edit != nullptr && SelectsAllOnTab(description_, next_name)) {
+        edit->selectAll();
     }
 }
 

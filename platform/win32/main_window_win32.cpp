@@ -26,7 +26,7 @@ struct MainWindowState {
     HWND window = nullptr;
     const WindowDescription* description = nullptr;
     std::vector<NativeControl> controls;
-    HWND last_focus = nullptr;
+    FocusMemory focus_memory;
     bool shown = false;
     // The icons outlive the window: they are freed only after it is gone.
     UniqueIcon large_icon;
@@ -56,10 +56,8 @@ const ControlDescription* DescriptionOf(HWND handle) {
 // Gives the focus, which the window itself never keeps, on to a control.
 void PassFocusOn() {
     MainWindowState& state = State();
-    HWND target = state.last_focus;
-    if (target == nullptr || IsWindow(target) == FALSE) {
-        target = ControlWindow(InitialFocus(*state.description, IsControlVisible));
-    }
+    HWND target =
+        ControlWindow(state.focus_memory.FocusOnActivation(*state.description, IsControlVisible));
     if (target != nullptr) {
         SetFocus(target);
     }
@@ -108,7 +106,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             state.window = nullptr;
             state.description = nullptr;
             state.controls.clear();
-            state.last_focus = nullptr;
+            state.focus_memory = {};
             state.shown = false;
             break;
         default:
@@ -151,7 +149,6 @@ struct ControlClass {
 ControlClass ClassFor(ControlKind kind) {
     switch (kind) {
         case ControlKind::EditBox:
-            // No ES_NOHIDESEL: the selection is hidden while the box does not have the focus.
             return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
         case ControlKind::Label:
             // SS_CENTERIMAGE puts a single line of text in the vertical middle.
@@ -171,7 +168,7 @@ UniqueIcon LoadProgramIcon(HINSTANCE instance, int width_metric, int height_metr
 }
 
 // Creation order decides only the z-order here, which is where the system's accessibility looks
-// for the name of an edit box: the label created just before it. Tab follows the description.
+// for the name of an edit box: the label created just before it. Tab goes by TabOrder, not by it.
 bool CreateControls(const WindowDescription& window, HWND parent, HINSTANCE instance, HFONT font) {
     MainWindowState& state = State();
     int identifier = 1;
@@ -187,6 +184,9 @@ bool CreateControls(const WindowDescription& window, HWND parent, HINSTANCE inst
         }
         if (!control.enabled) {
             style |= WS_DISABLED;
+        }
+        if (control.kind == ControlKind::EditBox && !control.hides_selection_without_focus) {
+            style |= ES_NOHIDESEL;
         }
         HWND handle = CreateWindowExW(
             control_class.extended_style, control_class.name, Utf8ToWide(control.text).c_str(),
@@ -228,9 +228,8 @@ bool IsControlVisible(std::string_view name) {
 
 void RememberFocus() {
     MainWindowState& state = State();
-    HWND focus = GetFocus();
-    if (state.window != nullptr && focus != nullptr && IsChild(state.window, focus) != FALSE) {
-        state.last_focus = focus;
+    if (state.description != nullptr) {
+        state.focus_memory.Deactivated(*state.description, ControlName(GetFocus()));
     }
 }
 
@@ -294,7 +293,7 @@ bool OpenMainWindow(const WindowDescription& window) {
     return true;
 }
 
-bool AnyWindowOpen() {
+bool MainWindowOpen() {
     HWND window = kestavo::win32::MainWindow();
     return window != nullptr && IsWindow(window) != FALSE;
 }

@@ -19,7 +19,8 @@ HWND ControlWindow(std::string_view name);
 std::string_view ControlName(HWND control);
 bool IsControlVisible(std::string_view name);
 
-// Notes which control has the focus now, for the next time the window gets it back.
+// Tells the window's focus memory which control has the focus now, for the next time the window
+// gets it back.
 void RememberFocus();
 
 }  // namespace kestavo::win32

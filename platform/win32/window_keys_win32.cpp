@@ -1,6 +1,6 @@
 // The main window's key handling: key messages turned into the program's key presses, and the
 // window's answer carried out before the focused control sees the key. The system's dialog-box
-// keyboard handling is not used, since it would click a focused button on Enter.
+// keyboard handling is not used: it has rules of its own for Enter and Tab.
 #include "platform/win32/window_keys_win32.h"
 
 #include "app/keyboard.h"
@@ -50,8 +50,7 @@ void MoveFocus(const WindowDescription& window, bool forward) {
         return;
     }
     SetFocus(control);
-    // Like every dialog of the system: an edit box reached by Tab has its text selected.
-    if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+    if (SelectsAllOnTab(window, next)) {
         SendMessageW(control, EM_SETSEL, 0, -1);
     }
 }
@@ -84,6 +83,11 @@ bool HandleWindowKey(const MSG& message) {
         case KeyAction::CloseWindow:
             // The same request as the close box.
             SendMessageW(main_window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
+        case KeyAction::ClickDefaultButton:
+            if (HWND button = ControlWindow(window->default_button)) {
+                SendMessageW(button, BM_CLICK, 0, 0);
+            }
             return true;
     }
     return false;

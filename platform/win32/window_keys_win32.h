@@ -5,8 +5,8 @@
 
 namespace kestavo::win32 {
 
-// True when the window took the key (Tab, Shift+Tab, Esc, with or without Ctrl): the message goes
-// no further.
+// True when the window took the key (WindowKeyAction answered anything but PassToControl): the
+// message goes no further.
 bool HandleWindowKey(const MSG& message);
 
 }  // namespace kestavo::win32

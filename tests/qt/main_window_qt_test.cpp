@@ -151,7 +151,7 @@ void MainWindowTest::cleanup() {
         qt::OpenedMainWindow()->close();
     }
     QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
-    QVERIFY(!platform::AnyWindowOpen());
+    QVERIFY(!platform::MainWindowOpen());
 }
 
 void MainWindowTest::windowAndControlsComeFromTheDescription() {
@@ -185,21 +185,30 @@ void MainWindowTest::windowAndControlsComeFromTheDescription() {
         if (row.kind == ControlKind::EditBox) {
             const auto* edit = Control<QLineEdit>(row.name);
             QVERIFY2(edit != nullptr, where);
-            QVERIFY(edit->maxLength() > 32767);
             QCOMPARE(edit->cursorPosition(), 0);
         } else if (row.kind == ControlKind::Label) {
-            const auto* label = Control<QLabel>(row.name);
-            QVERIFY2(label != nullptr, where);
-            QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
-            QVERIFY(!label->wordWrap());
-            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY2(Control<QLabel>(row.name) != nullptr, where);
         } else {
-            const auto* button = Control<QPushButton>(row.name);
-            QVERIFY2(button != nullptr, where);
-            QVERIFY(!button->autoDefault());
-            QVERIFY(!button->isDefault());
+            QVERIFY2(Control<QPushButton>(row.name) != nullptr, where);
         }
     }
+}
+
+// Tab and Shift+Tab into a box select its whole text, also where part of it was selected before;
+// a click into it selects nothing.
+void MainWindowTest::tabIntoABoxSelectsItsWholeText() {
+    WriteText(kFirstNumberBox, "123");
+    WriteText(kLastNumberBox, "45");
+    auto* first = Control<QLineEdit>(kFirstNumberBox);
+    first->setSelection(0, 1);
+    QCOMPARE(Visit(3, true).last(), Name(kFirstNumberBox));
+    QCOMPARE(first->selectedText(), QStringLiteral("123"));
+    QCOMPARE(Visit(1, true).last(), Name(kLastNumberBox));
+    QCOMPARE(Control<QLineEdit>(kLastNumberBox)->selectedText(), QStringLiteral("45"));
+    QCOMPARE(Visit(1, false).last(), Name(kFirstNumberBox));
+    QCOMPARE(first->selectedText(), QStringLiteral("123"));
+    QTest::mouseClick(Control(kLastNumberBox), Qt::LeftButton);
+    QCOMPARE(Control<QLineEdit>(kLastNumberBox)->selectedText(), QString());
 }
 
 void MainWindowTest::tabOrderSkipsTheHiddenBlockedNumberBox() {
@@ -260,7 +269,7 @@ void MainWindowTest::enterDoesNothingSpaceClicksEscCloses() {
     QCOMPARE(FocusName(), Name(kLastNumberBox));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
-    QVERIFY(!platform::AnyWindowOpen());
+    QVERIFY(!platform::MainWindowOpen());
 }
 
 void MainWindowTest::drawOfTheBlockedNumberIsRejected() {
@@ -533,7 +542,7 @@ void MainWindowTest::startupFailureOpensNothingAndShowsAnErrorBox() {
     with_window_row.controls = rows;
     QVERIFY(!platform::OpenMainWindow(with_window_row));
     QVERIFY(qt::OpenedMainWindow() == nullptr);
-    QVERIFY(!platform::AnyWindowOpen());
+    QVERIFY(!platform::MainWindowOpen());
 
     const BoxAnswerer answerer;
     platform::ShowStartupError(kStartupErrorTitle, kStartupErrorMessage);

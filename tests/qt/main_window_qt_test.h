@@ -13,6 +13,7 @@ private slots:
     void cleanup();
     void windowAndControlsComeFromTheDescription();
     void tabOrderSkipsTheHiddenBlockedNumberBox();
+    void tabIntoABoxSelectsItsWholeText();
     void ctrlTabMovesTheFocusLikeTabAltTabDoesNot();
     void enterDoesNothingSpaceClicksEscCloses();
     void drawOfTheBlockedNumberIsRejected();

@@ -52,7 +52,7 @@ void RefusedDescriptionOpensNothing() {
     refused.caption = "Broken";
     refused.controls = kRows;
     Check(!platform::OpenMainWindow(refused), "a window that cannot be built is not opened");
-    Check(!platform::AnyWindowOpen(), "and no window of it is left");
+    Check(!platform::MainWindowOpen(), "and no window of it is left");
     Check(FindWindowW(nullptr, L"Broken") == nullptr, "and nothing of it is on the screen");
     Check(!QuitPosted(), "and no quit message would close the start-up error box at once");
 }
@@ -127,7 +127,7 @@ void ClosingEndsTheLoop() {
         DispatchMessageW(&message);
     }
     Check(message.message == WM_QUIT && message.wParam == 0, "the last window gone posts quit 0");
-    Check(!platform::AnyWindowOpen(), "no window is open afterwards");
+    Check(!platform::MainWindowOpen(), "no window is open afterwards");
     Check(ReadText(kResultBox).empty(), "controls of a closed window read as empty");
 }
 
