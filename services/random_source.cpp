@@ -9,11 +9,15 @@
 namespace kestavo {
 
 namespace {
-// The generator is part of the program's behaviour, not a choice of quality: with these constants,
-// this seed counter step and the 15-bit output, every platform draws the same numbers from the
-// same seed, as the program always has. The system's own random functions play no part.
+// The generator is part of the program's behaviour, not a choice of quality: the same seed gives
+// the same draws on every platform, so a draw can be worked out by hand. 214013 and 2531011, with
+// the output taken from bits 16 to 30, are the classic C runtime's rand(), a generator that is
+// small and widely documented; the system's own random functions play no part.
 constexpr std::uint32_t kMultiplier = 214013;
 constexpr std::uint32_t kIncrement = 2531011;
+// Each seeding moves the counter on by 100 plus the new seed's low byte (100 to 355): never by 0,
+// so clicks within one clock tick still get different seeds, and by varying steps, so that seeds
+// of clicks in quick succession do not follow a fixed stride.
 constexpr std::uint32_t kSeedCounterStep = 100;
 constexpr std::int32_t kLargestBound = std::numeric_limits<std::int32_t>::max();
 }  // namespace

@@ -13,9 +13,16 @@
 namespace kestavo {
 namespace {
 
+// The row of that name; a missing one fails the test and stands in as a row without kind, text or
+// place, so that the checks after it fail too instead of reading through a null pointer.
 const ControlDescription& Row(const WindowDescription& window, std::string_view name) {
+    static constexpr ControlDescription kMissing{
+        .kind = ControlKind::Window, .name = "missing", .rect = {}, .text = {}};
     const ControlDescription* control = FindControl(window, name);
-    EXPECT_NE(control, nullptr) << name;
+    if (control == nullptr) {
+        ADD_FAILURE() << "no control named " << name;
+        return kMissing;
+    }
     return *control;
 }
 

@@ -34,22 +34,21 @@ protected:
     RandomSource random_{[] { return 1000U; }};
 };
 
-TEST_F(DrawCommandTest, NormalDrawReadsEachBoxAfreshInOrder) {
+// What the user sees, in order: the blocked number's box and label go, then the number appears.
+TEST_F(DrawCommandTest, NormalDrawHidesTheBlockedBoxThenShowsTheNumber) {
     Type("1", "50", "");
     DrawCommand(random_);
-    EXPECT_EQ(Fake().calls, (Calls{"SetVisible 编辑框2 0", "SetVisible 标签2 0", "ReadText 编辑框3",
-                                   "ReadText 编辑框3", "ReadText 编辑框4", "WriteText 编辑框1 5",
-                                   "ReadText 编辑框1", "ReadText 编辑框2"}));
-    EXPECT_EQ(Fake().texts.at(std::string(kResultBox)), "5");
+    EXPECT_EQ(Fake().Seen(),
+              (Calls{"SetVisible 编辑框2 0", "SetVisible 标签2 0", "WriteText 编辑框1 5"}));
 }
 
+// One click, two messages: the warning comes before the draw, the rejection after the box is
+// emptied again.
 TEST_F(DrawCommandTest, BothBoundsEmptyWarnsThenDrawsZeroAndRejectsIt) {
     Type("", "", "");
     DrawCommand(random_);
-    EXPECT_EQ(Fake().calls, (Calls{"SetVisible 编辑框2 0", "SetVisible 标签2 0", "ReadText 编辑框3",
-                                   "ReadText 编辑框4", kEmptyBoundsBox, "ReadText 编辑框3",
-                                   "ReadText 编辑框4", "WriteText 编辑框1 0", "ReadText 编辑框1",
-                                   "ReadText 编辑框2", "WriteText 编辑框1 ", kDrawAgainBox}));
+    EXPECT_EQ(Fake().Seen(), (Calls{"SetVisible 编辑框2 0", "SetVisible 标签2 0", kEmptyBoundsBox,
+                                    "WriteText 编辑框1 0", "WriteText 编辑框1 ", kDrawAgainBox}));
 }
 
 struct DrawCase {

@@ -28,8 +28,9 @@ struct ReadCase {
 
 void ExpectReads(const std::vector<ReadCase>& cases) {
     for (const ReadCase& c : cases) {
-        EXPECT_EQ(TextToInteger(c.text), c.integer) << '"' << c.text << '"';
-        EXPECT_EQ(Bits(TextToNumber(c.text)), Bits(c.number)) << '"' << c.text << '"';
+        const std::string shown = '"' + c.text.substr(0, 40) + '"';
+        EXPECT_EQ(TextToInteger(c.text), c.integer) << shown;
+        EXPECT_EQ(Bits(TextToNumber(c.text)), Bits(c.number)) << shown;
     }
 }
 
@@ -73,6 +74,10 @@ TEST(TextReaders, ReadTheLongestLeadingNumber) {
         {"2147483648", -2147483648, 2147483648.0},
         {"-2147483648", -2147483648, -2147483648.0},
         {"99999999999", 1215752191, 99999999999.0},
+        {"4294967296", 0, 4294967296.0},
+        {"-4294967295", 1, -4294967295.0},
+        {"-2147483649", 2147483647, -2147483649.0},
+        {std::string(100'000, '9'), -1, kInfinity},  // 10^100000 - 1 is -1 modulo 2^32
         {"1e999", 1, kInfinity},
         {"-1e999", -1, -kInfinity},
         {"1e-999", 1, 0.0},
@@ -150,13 +155,6 @@ TEST(TextReaders, ReadNumbersOfAnyLength) {
     for (const NumberCase& c : cases) {
         EXPECT_EQ(Bits(TextToNumber(c.text)), Bits(c.number)) << c.text.substr(0, 40);
     }
-}
-
-TEST(TextReaders, IntegersWrapModulo2To32) {
-    EXPECT_EQ(TextToInteger("4294967296"), 0);
-    EXPECT_EQ(TextToInteger("-4294967295"), 1);
-    EXPECT_EQ(TextToInteger("-2147483649"), 2147483647);
-    EXPECT_EQ(TextToInteger(std::string(100'000, '9')), -1);  // 10^100000 - 1 is -1 modulo 2^32
 }
 
 TEST(FoldFullWidth, FoldsTheFullWidthFormsAndNothingElse) {

@@ -29,6 +29,16 @@ std::vector<std::string> FakePlatform::Messages() const {
     return messages;
 }
 
+std::vector<std::string> FakePlatform::Seen() const {
+    std::vector<std::string> seen;
+    for (const std::string& call : calls) {
+        if (!call.starts_with("ReadText ")) {
+            seen.push_back(call);
+        }
+    }
+    return seen;
+}
+
 }  // namespace testing
 
 using testing::Fake;

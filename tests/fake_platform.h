@@ -27,6 +27,9 @@ struct FakePlatform {
 
     [[nodiscard]] std::vector<std::string> Messages()
         const;  // the texts of the boxes shown, in order
+    // What a user sees happen, in order: the calls that change the screen (hiding, writing, a
+    // box), without the reads.
+    [[nodiscard]] std::vector<std::string> Seen() const;
 };
 
 // The fake that the platform functions use; fresh for each test that calls ResetFake().

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads an `strace -f` log of the Linux program and fails when the program opened a file for
 writing, changed the file system, or connected a socket anywhere but to the X display or the
-session bus. Usage: check_strace.py LOG"""
+session bus, or when the log does not show the program connecting to its display at all.
+Usage: check_strace.py LOG"""
 import os
 import re
 import sys
@@ -45,6 +46,7 @@ def calls(lines):
 def main():
     sockets = allowed_socket_paths()
     problems, connected, opened_for_writing = [], set(), set()
+    display = sockets[0]
     with open(sys.argv[1], encoding="utf-8", errors="replace") as log:
         for name, arguments, result, line in calls(log):
             if result == "?" or result.startswith("-"):
@@ -68,6 +70,10 @@ def main():
                     problems.append("connected elsewhere: " + line)
             elif name == "socket" and not arguments.startswith("AF_UNIX"):
                 problems.append("opened a network socket: " + line)
+    # A log without the display's connection is not of the program's run (or strace saw nothing of
+    # it): it proves nothing about what the program did.
+    if not any(display.match(path) for path in connected):
+        problems.append("the program's connection to the X display is not in the log")
     for problem in problems:
         print("FAIL:", problem)
     print("sockets connected: " + (", ".join(sorted(connected)) or "none"))

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads the XML reports of a memcheck run of the Linux program (one per process) and fails on
 any invalid access, and on any error raised in the program's own code or leak of a block that it
-allocated.
+allocated; and when no complete report of the program itself was read.
 What the toolkit and the system libraries report alone is counted, not failed.
 Usage: check_valgrind.py PROGRAM REPORT.xml..."""
 import collections
@@ -46,6 +46,7 @@ def describe(error):
 def main():
     program = os.path.realpath(sys.argv[1])
     failures, others = [], collections.Counter()
+    program_reports = 0
     for report in sys.argv[2:]:
         # A process that forks and ends without exec (the D-Bus library's autolaunch) writes a
         # report of its own; a killed one may leave it unfinished.
@@ -54,6 +55,8 @@ def main():
         except ElementTree.ParseError as problem:
             print(f"note: {report} is incomplete ({problem})")
             continue
+        if os.path.realpath(root.findtext("argv/exe") or "") == program:
+            program_reports += 1
         for error in root.iter("error"):
             kind = error.findtext("kind")
             own = raised_by(error, program)
@@ -66,6 +69,10 @@ def main():
     if others:
         print("reported inside the toolkit and system libraries only: " +
               ", ".join(f"{count} {kind}" for kind, count in sorted(others.items())))
+    if program_reports == 0:
+        # Nothing read proves nothing: memcheck did not run the program, or its report was cut off.
+        print(f"FAIL: no complete memcheck report of {program} among {len(sys.argv) - 2} file(s)")
+        sys.exit(1)
     if failures:
         sys.exit(1)
     print(f"memcheck: no invalid access and no error or leak raised by {os.path.basename(program)}'s own code "
