@@ -55,7 +55,8 @@ def main():
         except ElementTree.ParseError as problem:
             print(f"note: {report} is incomplete ({problem})")
             continue
-        if os.path.realpath(root.findtext("argv/exe") or "") == program:
+        finished = any(state.text == "FINISHED" for state in root.iter("state"))
+        if finished and os.path.realpath(root.findtext("args/argv/exe") or "") == program:
             program_reports += 1
         for error in root.iter("error"):
             kind = error.findtext("kind")

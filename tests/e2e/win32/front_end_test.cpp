@@ -1,7 +1,7 @@
 // The Win32 front end in process, on a real window system: opening the window from a description
 // (and failing cleanly), texts across the UTF-8/UTF-16 boundary, the window's keys with their
-// modifiers, hiding controls, and the quit message once the window is gone. Prints one line per
-// check; the exit code counts failures.
+// modifiers and Tab's selection, hiding controls, and the quit message once the window is gone.
+// Prints one line per check; the exit code counts failures.
 #include <array>
 #include <cstdio>
 #include <initializer_list>
@@ -104,6 +104,21 @@ void CtrlTabMovesTheFocusLikeTab() {
           "Alt+Tab is left to the system");
 }
 
+// The whole text, also where part of it was selected before; a button has none to select.
+void TabIntoABoxSelectsItsWholeText() {
+    HWND blocked = win32::ControlWindow(kBlockedNumberBox);
+    WriteText(kBlockedNumberBox, "123");
+    SendMessageW(blocked, EM_SETSEL, 1, 2);
+    SetFocus(win32::ControlWindow(kDrawButton));
+    PressKey(WM_KEYDOWN, VK_TAB, {});
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(blocked, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    Check(GetFocus() == blocked && start == 0 && end == 3, "Tab into a box selects all its text");
+    WriteText(kBlockedNumberBox, "");
+}
+
 void HiddenControlsKeepTheirText() {
     HWND box = win32::ControlWindow(kBlockedNumberBox);
     WriteText(kBlockedNumberBox, "５");
@@ -140,6 +155,7 @@ int wmain() {
     if (opened) {
         TextsCrossTheBoundary();
         CtrlTabMovesTheFocusLikeTab();
+        TabIntoABoxSelectsItsWholeText();
         HiddenControlsKeepTheirText();
         ClosingEndsTheLoop();
     }
