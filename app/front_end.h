@@ -23,11 +23,11 @@
 //   hides_selection_without_focus.
 // - app/accessible_names.h: CreationOrder where the toolkit names a box after the control made
 //   before it, AccessibleName and LabelOf where it is told names and labels directly.
-// - app/keyboard.h, for every key press: WindowKeyAction with the key turned into a KeyPress;
+// - app/keyboard.h: WindowKeyAction for every key press, with the key turned into a KeyPress;
 //   NextInTabOrder for where Tab goes and SelectsAllOnTab for what it selects there; a FocusMemory
-//   told of each deactivation, asked where the focus goes whenever the window gets it
-//   (InitialFocus on the first time). The toolkit's own Enter, Tab and focus handling is turned
-//   off where it would decide otherwise.
+//   told which control has the focus (at each deactivation at least), asked where the focus goes
+//   whenever the window gets it (InitialFocus on the first time). The toolkit's own Enter, Tab and
+//   focus handling is turned off where it would decide otherwise.
 #pragma once
 
 #include "app/platform.h"          // IWYU pragma: export

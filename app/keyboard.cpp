@@ -62,7 +62,7 @@ bool SelectsAllOnTab(const WindowDescription& window, std::string_view control) 
     return row != nullptr && row->selects_all_on_tab;
 }
 
-void FocusMemory::Deactivated(const WindowDescription& window, std::string_view focused) {
+void FocusMemory::Remember(const WindowDescription& window, std::string_view focused) {
     if (const ControlDescription* row = FindControl(window, focused)) {
         remembered_ = row->name;
     }

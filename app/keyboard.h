@@ -37,10 +37,11 @@ bool SelectsAllOnTab(const WindowDescription& window, std::string_view control);
 // since); otherwise to InitialFocus.
 class FocusMemory {
 public:
-    // The window is being deactivated (or disabled by a message box) while `focused` has the
-    // focus. A name that is no control of the window (the focus already elsewhere) keeps what was
-    // remembered.
-    void Deactivated(const WindowDescription& window, std::string_view focused);
+    // `focused` has the focus now: told at least when the window is deactivated (or disabled by
+    // a message box), and may be told whenever a control gets the focus, since the last control
+    // told before the window gets the focus back is the one that had it. A name that is no
+    // control of the window (the focus already elsewhere) keeps what was remembered.
+    void Remember(const WindowDescription& window, std::string_view focused);
     // The control to give the focus to now that the window has it.
     [[nodiscard]] std::string_view FocusOnActivation(const WindowDescription& window,
                                                      const VisibilityQuery& is_visible) const;

@@ -193,14 +193,14 @@ TEST(FocusMemory, TheFocusReturnsToTheControlThatHadItWhenTheWindowWasLeft) {
     const WindowDescription& window = MainWindowDescription();
     FocusMemory memory;
     EXPECT_EQ(memory.FocusOnActivation(window, kAllVisible), kResultBox) << "first activation";
-    memory.Deactivated(window, kDrawButton);
+    memory.Remember(window, kDrawButton);
     EXPECT_EQ(memory.FocusOnActivation(window, kAllVisible), kDrawButton);
     // The focus already gone (to a message box, or nowhere) keeps the control remembered.
-    memory.Deactivated(window, "");
-    memory.Deactivated(window, "信息：");
+    memory.Remember(window, "");
+    memory.Remember(window, "信息：");
     EXPECT_EQ(memory.FocusOnActivation(window, kAllVisible), kDrawButton);
     // A control hidden since still gets it back.
-    memory.Deactivated(window, std::string(kBlockedNumberBox));  // a name that does not live on
+    memory.Remember(window, std::string(kBlockedNumberBox));  // a name that does not live on
     EXPECT_EQ(memory.FocusOnActivation(window, kBlockedBoxHidden), kBlockedNumberBox);
     // A control that is not in the window any more does not: the first of the Tab order does.
     WindowDescription without_it = window;

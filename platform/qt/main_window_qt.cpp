@@ -187,11 +187,6 @@ void MainWindow::WatchFrame() {
 }
 
 bool MainWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowDeactivate) {
-        const QWidget* focused = focusWidget();
-        focus_memory_.Deactivated(
-            description_, focused != nullptr ? ToUtf8(focused->objectName()) : std::string());
-    }
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate) {
         const auto is_visible = [this](std::string_view name) { return IsControlVisible(name); };

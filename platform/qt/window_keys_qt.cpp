@@ -41,6 +41,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && HandleKey(*static_cast<QKeyEvent*>(event))) {
         return true;
     }
+    // Every control that gets the focus is remembered: a click into the inactive window counts
+    // as well, even where the window manager activates the window only after the click.
+    if (event->type() == QEvent::FocusIn && watched != this) {
+        focus_memory_.Remember(description_, ToUtf8(watched->objectName()));
+    }
     return QWidget::eventFilter(watched, event);
 }
 

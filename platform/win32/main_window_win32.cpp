@@ -229,7 +229,7 @@ bool IsControlVisible(std::string_view name) {
 void RememberFocus() {
     MainWindowState& state = State();
     if (state.description != nullptr) {
-        state.focus_memory.Deactivated(*state.description, ControlName(GetFocus()));
+        state.focus_memory.Remember(*state.description, ControlName(GetFocus()));
     }
 }
 

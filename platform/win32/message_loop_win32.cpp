@@ -1,5 +1,6 @@
 // The program's message loop: wide-character throughout, keys through the window's handling first.
 #include "app/front_end.h"
+#include "platform/win32/main_window_win32.h"
 #include "platform/win32/window_keys_win32.h"
 
 namespace kestavo::platform {
@@ -19,6 +20,9 @@ int RunMessageLoop() {
         }
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        // Whatever control has the focus after a message is the one to give it back to: a click
+        // into the inactive window counts as well, where the activation comes after the click.
+        win32::RememberFocus();
     }
 }
 
