@@ -48,7 +48,8 @@ double PowerOfTwo(std::int64_t exponent) {  // -1074 to 1023
 }
 
 // SplitMix64: the same sequence on every CPU. The pairs are made with integers and with
-// subtractions that are exact, so every build sees the same pairs.
+// subtractions that are exact, so every build sees the same pairs; a function's arguments are
+// evaluated in no fixed order, so at most one of them draws.
 class Random {
 public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
@@ -146,10 +147,10 @@ Pair ToleranceAndATail(Random& random, std::uint64_t /*index*/) {
             return Shuffle({a, Nudge(excess - kHalfStep, random.Between(-3, 3))}, random);
         }
         default: {  // the tolerance against powers of two about the half step
+            const double a = Nudge(kTolerance, random.Between(-4, 4));
             const double half_step = PowerOfTwo(random.Between(-90, -86));
-            return Shuffle({Nudge(kTolerance, random.Between(-4, 4)),
-                            Nudge(random.Coin() ? half_step : -half_step, random.Between(-3, 3))},
-                           random);
+            const double b = random.Coin() ? half_step : -half_step;
+            return Shuffle({a, Nudge(b, random.Between(-3, 3))}, random);
         }
     }
 }
@@ -172,14 +173,15 @@ Pair NearPowersOfTwo(Random& random, std::uint64_t /*index*/) {
         case 0:
             return Shuffle({a, Nudge(a, random.Between(-3, 3))}, random);
         case 1: {
-            const double lower =
-                PowerOfTwo(std::max<std::int64_t>(exponent - random.Between(0, 70), -1074));
-            return Shuffle({a, Nudge(random.Coin() ? lower : -lower, random.Between(-2, 2))},
-                           random);
+            const std::int64_t lower_exponent = exponent - random.Between(0, 70);
+            const double lower = PowerOfTwo(std::max<std::int64_t>(lower_exponent, -1074));
+            const double b = random.Coin() ? lower : -lower;
+            return Shuffle({a, Nudge(b, random.Between(-2, 2))}, random);
         }
         default: {  // the tolerance below a power of two from 2^-23 to 2^28
-            const double power = Nudge(PowerOfTwo(random.Between(-23, 28)), random.Between(0, 2));
-            return Shuffle({power, ToleranceBelow(power, random)}, random);
+            const double power = PowerOfTwo(random.Between(-23, 28));
+            const double above_power = Nudge(power, random.Between(0, 2));
+            return Shuffle({above_power, ToleranceBelow(above_power, random)}, random);
         }
     }
 }
@@ -226,10 +228,14 @@ Pair SpecialValues(Random& random, std::uint64_t index) {
         5.0,
         Nudge(5.0, 1),
     };
-    if (index < specials.size() * specials.size()) {
-        return {specials[index / specials.size()], specials[index % specials.size()]};
+    const auto at = [&specials](std::uint64_t position) {
+        return specials.at(static_cast<std::size_t>(position));
+    };
+    const std::uint64_t count = specials.size();
+    if (index < count * count) {
+        return {at(index / count), at(index % count)};
     }
-    const double special = specials[random.Below(specials.size())];
+    const double special = at(random.Below(count));
     return Shuffle({special, random.Double(0, 2046)}, random);
 }
 
@@ -248,10 +254,10 @@ const std::array kFamilies = {
     Family{"RandomMagnitudes", RandomMagnitudes, 1'500'000, 544'666, 0x30E86CDF0628BDEF},
     Family{"ExactDifferencesNearTheTolerance", ExactDifferencesNearTheTolerance, 1'500'000, 920'050,
            0xF54F5D09786713F5},
-    Family{"ToleranceAndATail", ToleranceAndATail, 3'000'000, 1'669'509, 0x2DA12D4A90061B8A},
+    Family{"ToleranceAndATail", ToleranceAndATail, 3'000'000, 1'668'057, 0xF0FBC3A96BED5866},
     Family{"ToleranceAndDoubleSteps", ToleranceAndDoubleSteps, 1'000'000, 571'693,
            0xA12E135D76556E3C},
-    Family{"NearPowersOfTwo", NearPowersOfTwo, 1'500'000, 1'257'607, 0x3A04B90129457DD8},
+    Family{"NearPowersOfTwo", NearPowersOfTwo, 1'500'000, 1'257'620, 0x9F75E6D5993EDE9D},
     Family{"Subnormals", Subnormals, 500'000, 372'284, 0x5782808FBABD8B9D},
     Family{"SpecialValues", SpecialValues, 200'000, 73'458, 0x3D1543A4A8F1D5C5},
 };

@@ -1,6 +1,6 @@
-// The floating-point reset of the front ends on CPUs other than x86: the C library's default
-// environment, which is the CPU's own start-up state (round-to-nearest, no exception trapped, no
-// flush to zero). Such CPUs have no 64-bit mantissa to choose; NumbersEqual gives the x87's answer
+// The floating-point reset of the front ends on CPUs without a file of their own: the C library's
+// default environment, the one the program started in (round-to-nearest, no exception trapped,
+// no flag raised). There is no 64-bit mantissa to choose; NumbersEqual gives the x87's answer
 // without one.
 #include <cfenv>
 
