@@ -22,8 +22,6 @@ std::uint64_t MagnitudeBits(double x) {
 struct Fixed128 {
     std::uint64_t high = 0;
     std::uint64_t low = 0;
-
-    auto operator<=>(const Fixed128&) const = default;
 };
 
 constexpr int kFixedFractionBits = 128;
@@ -31,6 +29,10 @@ constexpr int kFixedFractionBits = 128;
 constexpr Fixed128 Add(Fixed128 x, Fixed128 y) {
     const std::uint64_t low = x.low + y.low;
     return {x.high + y.high + (low < x.low ? 1U : 0U), low};
+}
+
+constexpr bool Greater(Fixed128 x, Fixed128 y) {
+    return x.high != y.high ? x.high > y.high : x.low > y.low;
 }
 
 // x - y for x >= y.
@@ -97,7 +99,7 @@ bool NumbersEqual(double a, double b) {
     const Fixed128 difference = std::signbit(a) != std::signbit(b)
                                     ? Add(larger_units, ToFixed(smaller, true))
                                     : Subtract(larger_units, ToFixed(smaller, false));
-    return !(difference > kThreshold);
+    return !Greater(difference, kThreshold);
 }
 
 }  // namespace kestavo
