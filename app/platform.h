@@ -12,8 +12,8 @@ namespace kestavo::platform {
 // Milliseconds since the system started, modulo 2^32.
 std::uint32_t MillisecondsSinceStart();
 
-// Puts the floating-point unit in its default state: 64-bit mantissa, round-to-nearest, every
-// exception masked.
+// Puts the floating-point unit in its default state: round-to-nearest, every exception masked,
+// and on x86 the x87 unit's 64-bit mantissa.
 void ResetFloatingPointMode();
 
 // Builds the main window and its controls from the description, centred on the screen, and shows

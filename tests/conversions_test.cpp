@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <ios>
 #include <limits>
 #include <string>
 #include <utility>
@@ -256,6 +257,33 @@ TEST(NumbersEqual, EqualWithinTheTolerance) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(NumbersEqual(nan, 5.0));
     EXPECT_TRUE(NumbersEqual(5.0, nan));
+}
+
+// The exact difference rounded to a 64-bit mantissa: above the tolerance only beyond the midpoint
+// to the next 64-bit value, 2^-88 above it; the midpoint itself rounds to the even tolerance.
+TEST(NumbersEqual, RoundsTheDifferenceToA64BitMantissaWithTiesToEven) {
+    struct RoundingCase {
+        double a;
+        double b;
+        bool equal;
+    };
+    constexpr double kTolerance = 0x1.ad7f29abcaf48p-24;  // 1e-7
+    constexpr double kAboveTolerance = 0x1.ad7f29abcaf49p-24;
+    const std::vector<RoundingCase> cases = {
+        {kTolerance, -0x1p-88, true},                 // on the midpoint
+        {kTolerance, -0x1.0000000000001p-88, false},  // just beyond it
+        {-0x1p-88, kTolerance, true},                 // the other order
+        {0x1.0000000000001p-88, -kTolerance, false},  // both signs turned
+        {kAboveTolerance, 0x1.ffep-77, true},         // one sign: the midpoint again
+        {kAboveTolerance, 0x1.ffdffffffffffp-77, false},
+        {kTolerance, -0x1p-1074, true},          // a subnormal tail
+        {kAboveTolerance, 0.0, false},           // the next double is a whole step beyond
+        {0x1p-22, 0x1.29406b2a1a85cp-23, true},  // the tolerance exactly, from larger numbers
+        {0x1p-22, 0x1.29406b2a1a85bp-23, false},
+    };
+    for (const RoundingCase& c : cases) {
+        EXPECT_EQ(NumbersEqual(c.a, c.b), c.equal) << std::hexfloat << c.a << " and " << c.b;
+    }
 }
 
 }  // namespace

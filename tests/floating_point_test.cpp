@@ -1,25 +1,29 @@
-// The x86 floating-point reset undoes whatever rounding and trapping mode came before it.
+// The floating-point reset undoes whatever rounding mode and exception flags came before it, on
+// every CPU; the files beside this one check what is particular to a CPU family.
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <limits>
 
 #include "app/platform.h"
 
 namespace kestavo {
 namespace {
 
-TEST(ResetFloatingPointMode, RestoresRoundToNearestMaskedExceptionsAndTheLongMantissa) {
+TEST(ResetFloatingPointMode, RestoresRoundToNearestClearedFlagsAndSubnormals) {
     ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
-    feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);  // would trap on 1/0 below
+    ASSERT_EQ(std::feraiseexcept(FE_INEXACT | FE_OVERFLOW), 0);
 
     platform::ResetFloatingPointMode();
 
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
-    volatile double zero = 0.0;
-    EXPECT_EQ(1.0 / zero, std::numeric_limits<double>::infinity());
-    volatile long double one = 1.0L;
-    EXPECT_NE(one + 0x1p-63L, one);  // representable only with a 64-bit mantissa
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    // Stored, so that a wider x87 register rounds to a double in the mode just set.
+    volatile double one = 1.0;
+    volatile double sum = one + 0x1p-53;
+    EXPECT_EQ(sum, 1.0);  // a tie, rounded to the even neighbour
+    volatile double smallest_normal = 0x1p-1022;
+    volatile double quarter = smallest_normal / 4;
+    EXPECT_EQ(quarter, 0x1p-1024);  // kept as a subnormal, not flushed to zero
 }
 
 }  // namespace

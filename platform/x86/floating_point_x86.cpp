@@ -1,10 +1,6 @@
 // The floating-point reset of both front ends on x86 and x86-64.
 #include "app/front_end.h"
 
-#if !defined(__i386__) && !defined(__x86_64__)
-#error "Kestavo's front ends target x86 and x86-64 only (the x87 unit's 64-bit mantissa)."
-#endif
-
 namespace kestavo::platform {
 
 void ResetFloatingPointMode() {
