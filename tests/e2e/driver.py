@@ -184,7 +184,7 @@ class Layout:
         self.result, self.blocked, self.first, self.last = (
             roles["result"], roles["blocked"], roles["first"], roles["last"])
         self.draw, self.clear = roles["draw"], roles["clear"]
-        self.edit_boxes = [name for name, row in self.controls.items() if row["kind"] == "edit"]
+        self.edit_boxes = [name for name in self.tab_order if self.kind(name) == "edit"]
         messages = description["messages"]
         self.box_title = messages["title"]
         self.empty_range, self.draw_again = messages["both_bounds_empty"], messages["draw_again"]
@@ -266,6 +266,11 @@ class Program(abc.ABC):
     @abc.abstractmethod
     def click(self, name, repeat=1):
         """Clicks the control with the mouse."""
+
+    @abc.abstractmethod
+    def focus(self, name):
+        """Clicks the control and waits, bounded, until keys go to it; stops the suite when the
+        focus does not come."""
 
     @abc.abstractmethod
     def read_text(self, name):
@@ -370,7 +375,7 @@ class Program(abc.ABC):
 
     def type_into(self, name, text):
         """Replaces the text of an edit box by typing, or empties it."""
-        self.click(name)
+        self.focus(name)
         self.key(*self.select_all_keys, "BackSpace")
         if text:
             self.type(text)
@@ -425,6 +430,11 @@ class LinuxProgram(Program):
     def click(self, name, repeat=1):
         x, y = self.layout.centre(name)
         xdotool("mousemove", "--window", self.window, x, y, "click", "--repeat", repeat, "--delay", 5, 1)
+
+    def focus(self, name):
+        # The controls are no X windows: the click and the keys after it reach the program in
+        # order, and it moves its focus before it reads the keys.
+        self.click(name)
 
     def unset_clipboard(self):
         """Puts a text on the clipboard that no box holds, and returns it once it is there. Set
@@ -722,6 +732,14 @@ class WindowsProgram(Program):
         x, y = self.centres[name]
         xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, "--delay", 5, 1)
 
+    def focus(self, name):
+        """A key pressed at once after a click is now and then lost under Wine (2 in 30 on a
+        busy machine, none once the focus had been seen): keys wait until it is."""
+        self.click(name)
+        matched, got = self.wait_focus(name, {})
+        if not matched:
+            raise Stop(f"a click on {name} left the focus on {got}")
+
     def read_text(self, name):
         row = self.layout.controls[name]
         answer = self.ask("text", self.layout.caption, row["left"], row["top"])
@@ -734,7 +752,7 @@ class WindowsProgram(Program):
         row = self.layout.controls[expected]
         answer = self.ask("wait-focus", self.layout.caption, row["left"], row["top"], self.wait_ms(),
                           wait_ms=self.wait_ms())
-        left, top = answer["focus_left"], answer["focus_top"]
+        left, top = answer.get("focus_left", -1), answer.get("focus_top", -1)
         got = self.layout.at(left, top) if left >= 0 else "nothing"
         return answer["ok"] and got == expected, got
 
@@ -758,10 +776,12 @@ class WindowsProgram(Program):
     def answer_box(self):
         if self.box_button is None:
             raise Stop("no button on the box")
-        # A click on the main window under the box may have raised it over the box.
+        # A click on the main window under the box may have raised it over the box; a click that
+        # comes before the box is active again may be lost.
         box = self.find_window(self.layout.box_title)
         if box:
             self.activate(box)
+        self.require("wait-active", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
         xdotool("mousemove", "--sync", *self.box_button, "click", 1)
         closed = self.ask("wait-closed", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
         if not closed["ok"]:
@@ -770,7 +790,7 @@ class WindowsProgram(Program):
     def paste(self, name, path):
         """Waits until the box has taken it all, so that another paste cannot overtake this one."""
         set_clipboard(path)
-        self.click(name)
+        self.focus(name)
         self.key(*self.select_all_keys, "ctrl+v")
         held = [None]
 
@@ -874,7 +894,7 @@ def check_announced_window(p, report, boxes):
     the label of a box left out is not heard."""
     layout = p.layout
     hidden = [layout.text(layout.label(box)) for box in layout.edit_boxes if box not in boxes]
-    buttons = [name for name in layout.controls if layout.kind(name) == "button"]
+    buttons = [name for name in layout.tab_order if layout.kind(name) == "button"]
     check_announced(p, report, layout.caption,
                     [("window", layout.caption)] + [("edit", layout.heard_as(box)) for box in boxes] +
                     [("button", layout.heard_as(button)) for button in buttons], hidden)
@@ -899,7 +919,7 @@ def check_tab_order(p, report, order, keys_forward=("Tab",), keys_back=("shift+T
         p.type_into(name, mark)
     for keys, step in ((keys_forward, 1), (keys_back, -1)):
         for key in keys:
-            p.click(order[0])
+            p.focus(order[0])
             seen, failed = [], None
             for index in range(1, len(order) + 1):
                 expected = order[(index * step) % len(order)]
@@ -930,7 +950,7 @@ def tab_from_result_box(p, order, key, marks):
     in `order` (or before it, for a Shift key). Stops the suite otherwise: what follows would
     press keys on the wrong control."""
     layout = p.layout
-    p.click(layout.result)
+    p.focus(layout.result)
     p.key(key)
     step = -1 if "shift" in key else 1
     expected = order[(order.index(layout.result) + step) % len(order)]

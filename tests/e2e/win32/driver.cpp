@@ -15,6 +15,7 @@
 //                                  text each), button_x and button_y (its first button on screen)
 //   wait-closed HANDLE MS          that window is gone or hidden; if not, where it is and whether
 //                                  its thread still answers
+//   wait-active HANDLE MS          that window is the foreground window, the one that takes input
 //   accessible TITLE               objects: role and name of the window, then of each visible
 //                                  child (z-order), as a screen reader is told through MSAA
 #include <windows.h>
@@ -333,6 +334,14 @@ JsonObject WaitClosed(HWND window, DWORD timeout) {
                    (IsHungAppWindow(window) != FALSE ? L", not answering" : L", answering"));
 }
 
+JsonObject WaitActive(HWND window, DWORD timeout) {
+    if (PollUntil(timeout, [&] { return GetForegroundWindow() == window; })) {
+        JsonObject answer;
+        return answer.Flag("ok", true);
+    }
+    return Refusal(L"not the foreground window");
+}
+
 JsonObject WaitFocus(HWND window, long left, long top, DWORD timeout) {
     HWND child = ChildAt(window, left, top);
     HWND focus = nullptr;
@@ -428,10 +437,11 @@ JsonObject Answer(const std::vector<std::wstring>& fields) {
     if (command == L"wait-box" && count == 2) {
         return WaitBox(Milliseconds(fields[1]));
     }
-    if (command == L"wait-closed" && count == 3) {
+    if ((command == L"wait-closed" || command == L"wait-active") && count == 3) {
         // NOLINTNEXTLINE(performance-no-int-to-ptr)
         HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(_wtoi64(fields[1].c_str())));
-        return WaitClosed(window, Milliseconds(fields[2]));
+        return command == L"wait-closed" ? WaitClosed(window, Milliseconds(fields[2]))
+                                         : WaitActive(window, Milliseconds(fields[2]));
     }
     if (count < 2) {
         return Refusal(L"unknown command or wrong arguments: " + command);
