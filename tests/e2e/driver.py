@@ -432,9 +432,12 @@ class LinuxProgram(Program):
         xdotool("mousemove", "--window", self.window, x, y, "click", "--repeat", repeat, "--delay", 5, 1)
 
     def focus(self, name):
-        # The controls are no X windows: the click and the keys after it reach the program in
-        # order, and it moves its focus before it reads the keys.
-        self.click(name)
+        # A key pressed at once after a click was now and then lost on a busy machine; a copy
+        # from the edit box shows that the click has been taken first.
+        if self.layout.kind(name) == "edit":
+            self.read_text(name)
+        else:
+            self.click(name)
 
     def unset_clipboard(self):
         """Puts a text on the clipboard that no box holds, and returns it once it is there. Set
