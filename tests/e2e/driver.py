@@ -3,15 +3,22 @@
 and checks what a user sees.
 
 One set of checks runs against either program through a back end per way of running it: the
-Linux program, and the Windows program under Wine (read back through the Win32 helper driver.exe).
-The control layout comes from the window description, printed as JSON by kestavo_window_layout.
+Linux program, and the Windows program under Wine (read back through one long-lived Win32 helper,
+driver.exe). Every back end offers the same methods with the same return types (Program); what
+only one of them can see is declared as a capability, not asked of its name. The window's layout,
+the controls' roles and the program's messages come from the program's own definitions, printed as
+JSON by kestavo_window_layout.
 
   driver.py --program linux|windows --suite end-to-end|soak|memcheck|strace [options]
+
+Every wait is on an event, bounded; the bounds are multiplied by one factor, --time-scale (or
+KESTAVO_E2E_TIME_SCALE), for slow machines and emulated ones.
 
 The Windows program runs under the host's 64-bit Wine when it is an x64 build; a 32-bit build runs
 under a Wine kept in a scratch root (wine_i686.py), by the route KESTAVO_WINE_ROUTE names (wine32
 or wow64) or else the one the kernel allows.
 """
+import abc
 import argparse
 import contextlib
 import json
@@ -29,18 +36,10 @@ from pathlib import Path
 from wine_fonts import cjk_font_registry
 from wine_i686 import open_route
 from wine_root import SetupError
+from win32_helper import HelperError, Win32Helper
 
 HERE = Path(__file__).resolve().parent
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
-BOX_TITLE = "信息："
-EMPTY_RANGE = "首尾值为空"
-DRAW_AGAIN = "请重新抽选一次"
-# The controls the checks work on, by their names in the window description.
-RESULT, BLOCKED, FIRST, LAST, DRAW, CLEAR = "编辑框1", "编辑框2", "编辑框3", "编辑框4", "按钮1", "按钮2"
-BLOCKED_LABEL = "标签2"
-EDIT_BOXES = (RESULT, BLOCKED, FIRST, LAST)
-# The label that names each edit box, on screen and to a screen reader.
-LABELS = {RESULT: "标签1", BLOCKED: BLOCKED_LABEL, FIRST: "标签3", LAST: "标签4"}
 
 
 class Stop(Exception):
@@ -66,6 +65,14 @@ class Report:
         return passed
 
 
+# The factor of every bound on a wait in this run (--time-scale), set once at the start.
+TIME_SCALE = 1.0
+
+
+def scaled(seconds):
+    return seconds * TIME_SCALE
+
+
 def poll(condition, seconds, interval=0.02):
     """Calls condition until it gives a true value, for at most `seconds`; returns the last value."""
     end = time.monotonic() + seconds
@@ -76,24 +83,31 @@ def poll(condition, seconds, interval=0.02):
         time.sleep(interval)
 
 
-def output(argv, **kwargs):
-    result = subprocess.run(argv, capture_output=True, encoding="utf-8", errors="replace", check=False,
-                            **kwargs)
+def output(argv, timeout=30, **kwargs):
+    """The command's output, or None when it failed or gave no answer within `timeout` (scaled):
+    a tool that waits on a busy program is asked again by the poll around it, not given up on."""
+    try:
+        result = subprocess.run(argv, capture_output=True, encoding="utf-8", errors="replace",
+                                check=False, timeout=scaled(timeout), **kwargs)
+    except subprocess.TimeoutExpired:
+        return None
     return result.stdout if result.returncode == 0 else None
 
 
 def xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], check=False, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=30)
+                   stderr=subprocess.DEVNULL, timeout=scaled(60))
 
 
 def set_clipboard(path):
     subprocess.run(["xclip", "-selection", "clipboard", "-i", str(path)], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=scaled(60))
 
 
-def clipboard(*extra):
-    return output(["xclip", "-o", "-selection", "clipboard", *extra], timeout=10)
+def clipboard(*extra, timeout=10):
+    """The clipboard's text (or what `extra` asks for), or None when its owner has not answered
+    within `timeout` seconds (scaled), as a program busy with a long paste may not."""
+    return output(["xclip", "-o", "-selection", "clipboard", *extra], timeout=timeout)
 
 
 class Processes:
@@ -132,7 +146,7 @@ def start_screen(processes, work):
     with open(work / "openbox.log", "wb") as log:
         processes.start(["openbox"], stdout=log, stderr=log)
     if not poll(lambda: "window id" in (output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""),
-                30, 0.05):
+                scaled(30), 0.05):
         raise Stop("openbox did not start")
 
 
@@ -148,14 +162,15 @@ def start_accessibility_bus(processes, work):
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = address.readline().strip()
     # Asking for its address starts the accessibility bus by activation.
     if output(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-               "org.a11y.Bus.GetAddress"], timeout=30) is None:
+               "org.a11y.Bus.GetAddress"]) is None:
         raise Stop("no accessibility bus on the private session bus")
     # No screen reader announces itself on this bus, so Qt is told to report all the same.
     os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
 
 
 class Layout:
-    """The main window as the description places it."""
+    """The main window as the description places it, what each control is for, and the
+    program's messages."""
 
     def __init__(self, text):
         description = json.loads(text)
@@ -165,6 +180,14 @@ class Layout:
         self.tab_order = description["tab_order"]
         self.tab_order_blocked_hidden = description["tab_order_blocked_hidden"]
         self.initial_focus = description["initial_focus"]
+        roles = description["roles"]
+        self.result, self.blocked, self.first, self.last = (
+            roles["result"], roles["blocked"], roles["first"], roles["last"])
+        self.draw, self.clear = roles["draw"], roles["clear"]
+        self.edit_boxes = [name for name in self.tab_order if self.kind(name) == "edit"]
+        messages = description["messages"]
+        self.box_title = messages["title"]
+        self.empty_range, self.draw_again = messages["both_bounds_empty"], messages["draw_again"]
 
     def centre(self, name):
         row = self.controls[name]
@@ -179,21 +202,124 @@ class Layout:
     def kind(self, name):
         return self.controls[name]["kind"]
 
+    def text(self, name):
+        return self.controls[name]["text"]
+
+    def label(self, box):
+        return self.controls[box]["label"]
+
+    def heard_as(self, name):
+        """The name a screen reader announces for the control."""
+        return self.controls[name]["accessible_name"]
+
     def outer_rect(self):
         return ((SCREEN_WIDTH - self.width) // 2, (SCREEN_HEIGHT - self.height) // 2,
                 self.width, self.height)
 
 
-class Program:
-    """What both back ends share: real input through xdotool and screenshots."""
+class Program(abc.ABC):
+    """A way to run the program and see it: the interface every check is written against.
+    Input is real (xdotool), screenshots are of the X screen; the rest each back end answers in
+    its own way, with the return types declared here.
+
+    Capabilities, for what a back end cannot see from outside:
+      sees_controls      controls() gives the child windows with their classes and styles
+      sees_window_state  takes_input() tells whether the main window takes input
+      pastes_whole_text  a paste puts the whole text in the box (else up to the system's limit)
+    """
 
     shot_prefix = ""
+    sees_controls = False
+    sees_window_state = False
+    pastes_whole_text = True
+    # Roles a screen reader is told, by the kinds the checks ask for.
+    accessible_roles: dict[str, set[str]] = {}
+    required_icons: list[int] = []
+    # The keys that select all the text of the focused edit box.
+    select_all_keys: tuple[str, ...] = ()
 
     def __init__(self, options, layout, work, processes):
         self.options, self.layout, self.work, self.processes = options, layout, work, processes
         self.process = None
         self.window = ""
-        self.time_scale = 1
+        # The factor of every bound: the run's own, times a tool's slow-down.
+        self.time_scale = options.time_scale
+
+    def bound(self, seconds):
+        """A wait's bound in seconds, scaled for this run."""
+        return seconds * self.time_scale
+
+    # --- each back end's own ------------------------------------------------------------------
+
+    @abc.abstractmethod
+    def start(self, wrapper=()):
+        """Starts the program (under `wrapper`, a command line, if any) and waits for its window."""
+
+    @abc.abstractmethod
+    def outer_rect(self):
+        """(x, y, width, height) of the main window on screen, frame included."""
+
+    @abc.abstractmethod
+    def frame_traits(self):
+        """Set of "caption", "sysmenu", "minimizebox", "maximizebox", "resizable"."""
+
+    @abc.abstractmethod
+    def click(self, name, repeat=1):
+        """Clicks the control with the mouse."""
+
+    @abc.abstractmethod
+    def focus(self, name):
+        """Clicks the control and waits, bounded, until keys go to it; stops the suite when the
+        focus does not come."""
+
+    @abc.abstractmethod
+    def read_text(self, name):
+        """The edit box's text (str); stops the suite when it cannot be read."""
+
+    @abc.abstractmethod
+    def wait_focus(self, expected, marks):
+        """Waits, bounded, for the focus on `expected`: (whether it came, the name of the control
+        that has it, or what is known of it). `marks` maps edit boxes to the texts they hold."""
+
+    @abc.abstractmethod
+    def wait_box(self):
+        """Waits, bounded, for a message box: (title, message), or None when none opened."""
+
+    @abc.abstractmethod
+    def box_window(self):
+        """The X window of the program's open message box, or "" when none is open."""
+
+    @abc.abstractmethod
+    def answer_box(self):
+        """Answers the open box with its button; stops the suite when it does not close."""
+
+    @abc.abstractmethod
+    def paste(self, name, path):
+        """Pastes the file's text into the edit box; returns the text the box then holds."""
+
+    @abc.abstractmethod
+    def accessible(self, title):
+        """[(role, name)] of what a screen reader is told of the window titled so."""
+
+    def controls(self):
+        """With sees_controls: one dict per child window (left, top, width, height, class,
+        visible, focused, flags, text)."""
+        raise NotImplementedError
+
+    def takes_input(self):
+        """With sees_window_state: whether the main window takes input."""
+        raise NotImplementedError
+
+    def settle(self):
+        """Lets the main window take the focus back after a box closed."""
+
+    def own_checks(self, report):
+        """The end-to-end checks only this back end has."""
+
+    # --- shared -------------------------------------------------------------------------------
+
+    def box_open(self):
+        return bool(self.box_window())
 
     def key(self, *keys):
         xdotool("key", "--delay", 20, *keys)
@@ -205,9 +331,9 @@ class Program:
         found = output(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"])
         return found.split()[0] if found else ""
 
-    def activate(self):
-        subprocess.run(["xdotool", "windowactivate", "--sync", self.window], check=False,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+    def activate(self, window=None):
+        subprocess.run(["xdotool", "windowactivate", "--sync", window or self.window], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=self.bound(10))
 
     def alive(self):
         return self.process is not None and self.process.poll() is None
@@ -215,7 +341,7 @@ class Program:
     def exit_code(self):
         """Waits, bounded, for the program to end; None while it still runs."""
         try:
-            return self.process.wait(timeout=10 * self.time_scale)
+            return self.process.wait(timeout=self.bound(10))
         except subprocess.TimeoutExpired:
             return None
 
@@ -228,12 +354,13 @@ class Program:
         return sorted({int(size) for size in re.findall(r"Icon \((\d+) x \d+\)", icons)})
 
     def screenshot(self, name, window=None):
+        """The screen, or the window with its frame, as a PNG under the screenshots folder."""
         target = Path(self.options.screenshots) / f"{self.shot_prefix}-{name}.png"
-        subprocess.run(["import", "-window", "root", str(target)], check=False)
-        if window is not None:
+        subprocess.run(["import", "-window", "root", str(target)], check=False, timeout=self.bound(60))
+        if window:
             x, y, width, height = self.frame_rect(window)
             subprocess.run(["convert", str(target), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
-                            str(target)], check=False)
+                            str(target)], check=False, timeout=self.bound(60))
         print(f"screenshot: {target}", flush=True)
 
     def frame_rect(self, window):
@@ -248,7 +375,7 @@ class Program:
 
     def type_into(self, name, text):
         """Replaces the text of an edit box by typing, or empties it."""
-        self.click(name)
+        self.focus(name)
         self.key(*self.select_all_keys, "BackSpace")
         if text:
             self.type(text)
@@ -268,6 +395,7 @@ class LinuxProgram(Program):
     def __init__(self, *args):
         super().__init__(*args)
         self.copies = 0
+        self.window_pid = 0
 
     def start(self, wrapper=()):
         env = {**os.environ, "LANG": "C.UTF-8", "LANGUAGE": "zh_CN"}
@@ -275,7 +403,7 @@ class LinuxProgram(Program):
         with open(self.work / "program.out", "wb") as out, open(self.work / "program.err", "wb") as err:
             self.process = self.processes.start([*wrapper, self.options.exe], env=env, stdout=out,
                                                 stderr=err)
-        self.window = poll(lambda: self.find_window(self.layout.caption), 30 * self.time_scale)
+        self.window = poll(lambda: self.find_window(self.layout.caption), self.bound(30))
         if not self.window:
             raise Stop("the main window did not appear")
         found = re.search(r"= (\d+)", output(["xprop", "-id", self.window, "_NET_WM_PID"]) or "")
@@ -299,32 +427,44 @@ class LinuxProgram(Program):
             traits.add("resizable")
         return traits
 
-    def takes_input(self):
-        return None  # not visible from outside; the blocked typing shows it
-
-    def controls(self):
-        return None  # not X windows: the in-process Qt tests check them
-
     def click(self, name, repeat=1):
         x, y = self.layout.centre(name)
         xdotool("mousemove", "--window", self.window, x, y, "click", "--repeat", repeat, "--delay", 5, 1)
 
-    def copy_focused(self, wait):
-        """The focused edit box's text, through the clipboard, or None when the focus is on no edit
-        box. A marker typed at the end makes an empty box copy something too."""
+    def focus(self, name):
+        # A key pressed at once after a click was now and then lost on a busy machine; a copy
+        # from the edit box shows that the click has been taken first.
+        if self.layout.kind(name) == "edit":
+            self.read_text(name)
+        else:
+            self.click(name)
+
+    def unset_clipboard(self):
+        """Puts a text on the clipboard that no box holds, and returns it once it is there. Set
+        again while waiting: a copy the program was slow to make may still take the clipboard."""
         self.copies += 1
         unset = f"not copied {self.copies}"
         (self.work / "unset").write_text(unset)
-        set_clipboard(self.work / "unset")
-        if not poll(lambda: clipboard() == unset, 5):
+
+        def placed():
+            set_clipboard(self.work / "unset")
+            return clipboard() == unset
+        if not poll(placed, self.bound(10), 0.1):
             raise Stop("cannot set the clipboard")
+        return unset
+
+    def copy_focused(self, wait):
+        """The focused edit box's text, through the clipboard, or None when the focus is on no edit
+        box. A marker typed at the end makes an empty box copy something too."""
+        unset = self.unset_clipboard()
         self.key("End")
         self.type("|")
         self.key("ctrl+a", "ctrl+c")
-        copied = poll(lambda: (text := clipboard()) != unset and text, wait * self.time_scale)
+        copied = poll(lambda: (text := clipboard()) != unset and text, self.bound(wait))
+        # The marker goes whether or not the copy came in time; on a button these keys do nothing.
+        self.key("End", "BackSpace")
         if not copied:
             return None
-        self.key("End", "BackSpace")
         if not copied.endswith("|"):
             raise Stop(f"the copy {copied[:40]!r} lacks the marker")
         return copied[:-1]
@@ -344,7 +484,7 @@ class LinuxProgram(Program):
         def matches():
             last[:] = [self.focused(marks)]
             return last[0] in (expected, self.layout.kind(expected))
-        return poll(matches, 10, 0.05), last[0]
+        return bool(poll(matches, self.bound(10), 0.05)), last[0]
 
     def focused(self, marks):
         text = self.copy_focused(1)
@@ -356,24 +496,20 @@ class LinuxProgram(Program):
         """The program's windows on screen (the process that shows the main window, not a wrapper)."""
         return (output(["xdotool", "search", "--onlyvisible", "--pid", str(self.window_pid)]) or "").split()
 
-    def box(self):
+    def box_window(self):
         return next((window for window in self.visible_windows() if window != self.window), "")
 
     def wait_box(self):
         """(title, message) of the box that opened. The box copies its title and message on
         Ctrl+C, between lines of dashes."""
-        box = poll(self.box, 10 * self.time_scale, 0.05)
+        box = poll(self.box_window, self.bound(10), 0.05)
         if not box:
             return None
         title = re.search(r'= "(.*)"', output(["xprop", "-id", box, "_NET_WM_NAME"]) or "")
-        self.copies += 1
-        (self.work / "unset").write_text(f"not copied {self.copies}")
-        set_clipboard(self.work / "unset")
-        subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        unset = self.unset_clipboard()
+        self.activate(box)
         self.key("ctrl+c")
-        copied = poll(lambda: (text := clipboard()) and not text.startswith("not copied") and text,
-                      5 * self.time_scale)
+        copied = poll(lambda: (text := clipboard()) and text != unset and text, self.bound(5))
         parts = re.split(r"\n?-{20,}\n", copied or "")
         message = parts[2] if len(parts) > 2 else f"(copied {copied!r})"
         return (title.group(1) if title else "?"), message
@@ -386,48 +522,49 @@ class LinuxProgram(Program):
         return found.group(1) if found else ""
 
     def answer_box(self):
-        box = self.box()
-        subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        box = self.box_window()
+        self.activate(box)
         frame = self.frame_of(box)
         self.key("Return")
         # The program shows every message in one window: a box that reopens at once with the next
         # message is the same window, in a new frame.
         if not poll(lambda: box not in self.visible_windows() or self.frame_of(box) != frame,
-                    10 * self.time_scale, 0.05):
+                    self.bound(10), 0.05):
             raise Stop("the box did not close on Enter")
         # The main window is active again, unless the next box has opened.
         if not poll(lambda: (output(["xdotool", "getactivewindow"]) or "").strip() == self.window
-                    or self.box(), 10 * self.time_scale, 0.05):
+                    or self.box_open(), self.bound(10), 0.05):
             raise Stop("the main window was not activated again after the box")
 
     def paste(self, name, path):
-        """Pastes the file's text into the box; returns the number of characters the box holds.
-        Once the program owns the clipboard after the copy back, it has taken the paste."""
+        """Once the program owns the clipboard after the copy back, it has taken the paste. While
+        it takes a long paste it may answer nothing, so every question is asked again."""
         def owns():
             return "text/plain" in (clipboard("-t", "TARGETS") or "")
         set_clipboard(path)
-        if not poll(lambda: not owns(), 5):
+        if not poll(lambda: not owns(), self.bound(10)):
             raise Stop("cannot put the text on the clipboard")
         self.click(name)
         self.key("ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c")
-        if not poll(owns, 30 * self.time_scale, 0.1):
-            raise Stop(f"no answer within 30 s after pasting into {name}")
-        held = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
-                              check=False, timeout=60).stdout.decode()
+        if not poll(owns, self.bound(60), 0.1):
+            raise Stop(f"no answer within {self.bound(60):.0f} s after pasting into {name}")
+        held = poll(lambda: clipboard(timeout=30), self.bound(60), 0.1)
+        if held is None:
+            raise Stop(f"the text pasted into {name} could not be copied back")
         return held
 
-    def settle(self):
-        pass
-
     def accessible(self, title):
-        """(role, name) of every showing object of the program, its open box included, as AT-SPI
-        tells a screen reader. Read by Debian's own Python, which has the AT-SPI bindings."""
-        del title  # the whole program is read; the checks look for what they expect in it
+        """The whole program, its open box included, as AT-SPI tells a screen reader: the checks
+        look for what they expect in it. Read by Debian's own Python, which has the AT-SPI
+        bindings."""
+        del title
         result = subprocess.run(["/usr/bin/python3", HERE / "accessibility_atspi.py", str(self.window_pid)],
-                                capture_output=True, encoding="utf-8", errors="replace", timeout=60,
-                                check=False)
+                                capture_output=True, encoding="utf-8", errors="replace",
+                                timeout=self.bound(60), check=False)
         return [tuple(line.split("\t", 1)) for line in result.stdout.splitlines() if "\t" in line]
+
+    def own_checks(self, report):
+        linux_start_failures(self, report)
 
 
 class HostWine64:
@@ -448,13 +585,13 @@ class HostWine64:
         self.env = {"WINELOADER": self.loader, "WINEPREFIX": str(prefix), "WINEDEBUG": "-all",
                     "WINEDLLOVERRIDES": "mscoree,mshtml="}
         if not (prefix / "system.reg").exists():
-            result = self.run(["wineboot", "-i"], env, timeout=180)
+            result = self.run(["wineboot", "-i"], env, timeout=scaled(180))
             if result.returncode != 0:
                 shutil.rmtree(prefix, ignore_errors=True)
                 raise Stop("wineboot failed: " + result.stdout + result.stderr)
         fonts = Path(work_dir) / "cjk-fonts.reg"
         fonts.write_text(cjk_font_registry(), encoding="ascii")
-        result = self.run(["reg", "import", fonts], env, timeout=120)
+        result = self.run(["reg", "import", fonts], env, timeout=scaled(120))
         if result.returncode != 0:
             raise Stop("cannot set the CJK font substitutes: " + result.stdout + result.stderr)
 
@@ -470,7 +607,7 @@ class HostWine64:
     def stop(self):
         if self.env:
             subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, **self.env},
-                           check=False, stderr=subprocess.DEVNULL, timeout=30)
+                           check=False, stderr=subprocess.DEVNULL, timeout=scaled(30))
 
 
 def pe_machine(path):
@@ -520,12 +657,15 @@ def ensure_locale(lang):
 
 
 class WindowsProgram(Program):
-    """kestavo.exe under Wine, read back through the Win32 API by driver.exe."""
+    """kestavo.exe under Wine, read back through the Win32 API by the long-lived helper."""
 
     name = "windows"
+    sees_controls = True
+    sees_window_state = True
+    # An edit box takes what the system's limit allows.
+    pastes_whole_text = False
     select_all_keys = ("End", "shift+Home")
     required_icons = [16, 32]
-    wait_ms = 15000
     # MSAA's roles as the helper names them. Wine reports buttons and labels as plain client areas
     # named by their texts, where Windows says push button and static text, so either passes.
     accessible_roles = {"window": {"client"}, "box": {"client"}, "edit": {"edit"},
@@ -536,149 +676,154 @@ class WindowsProgram(Program):
         self.route = route
         self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
         self.shot_prefix = f"windows-{route.arch}-{options.lang.split('.')[0]}"
+        self.helper = Win32Helper(route, options.helper, self.env, work, self.time_scale)
         self.centres = {}
+        self.box_handle = None
         self.box_button = None
-        self.refusal = ""
 
-    def drv(self, *args, timeout=60):
-        """The helper's answer, or None when it answered no (its reason is then in self.refusal)."""
-        argv = [self.options.helper, *map(str, args)]
+    def wait_ms(self):
+        """The bound of a wait inside the helper."""
+        return int(self.bound(15) * 1000)
 
-        def answered(result):
-            # The helper answers yes with 0, and no with 1 and a line saying why; anything else
-            # means Wine did not get it to answer at all, which says nothing about the program.
-            return result.returncode == 0 or (result.returncode == 1 and result.stdout.strip())
+    def ask(self, *fields, wait_ms=0):
+        """The helper's answer (a dict), whether it said yes ("ok") or no ("reason")."""
+        try:
+            return self.helper.ask(*fields, wait_ms=wait_ms)
+        except HelperError as error:
+            raise Stop(f"the Win32 helper: {error}") from None
 
-        result = self.route.run(argv, self.env, timeout)
-        if not answered(result):
-            print(f"note: the Win32 helper did not run ({args[0]}): exit code {result.returncode}, "
-                  f"{result.stderr.strip()[-300:] or 'nothing on stderr'}; trying again", flush=True)
-            result = self.route.run(argv, self.env, timeout)
-            if not answered(result):
-                raise Stop(f"the Win32 helper did not run twice ({args[0]}): exit code {result.returncode}")
-        # What the helper said when it answered no, for the message of a check that stops on it.
-        self.refusal = result.stdout.strip() if result.returncode else ""
-        # Only the last line end goes: the last field of a line may be empty text.
-        return result.stdout.rstrip("\n") if result.returncode == 0 else None
+    def require(self, *fields, wait_ms=0):
+        """The helper's answer, which must be yes."""
+        answer = self.ask(*fields, wait_ms=wait_ms)
+        if not answer["ok"]:
+            raise Stop(f"the Win32 helper, asked {fields[0]}: {answer.get('reason', 'no')}")
+        return answer
 
     def start(self, wrapper=()):
+        if wrapper:
+            raise Stop("the Windows program runs under no wrapper")
         with open(self.work / "program.log", "ab") as log:
             self.process = self.route.popen([self.options.exe], self.env, stdout=log, stderr=log)
         self.processes.started.append(self.process)
         # Nothing is believed before the window is seen: a program that cannot run may well end
         # with exit code 0 and show nothing.
-        poll(lambda: self.find_window(self.layout.caption) or not self.alive(), 60, 0.1)
+        poll(lambda: self.find_window(self.layout.caption) or not self.alive(), self.bound(60), 0.1)
         self.window = self.find_window(self.layout.caption)
         if not self.window:
             ended = "still runs" if self.alive() else f"ended with exit code {self.process.returncode}"
             raise Stop(f'the window "{self.layout.caption}" did not appear; the program {ended}')
-        self.centres = {}
-        for line in (self.drv("controls", self.layout.caption) or "").splitlines():
-            fields = line.split("\t")
-            self.centres[self.layout.at(int(fields[0]), int(fields[1]))] = fields[8].split()
+        self.centres = {self.layout.at(row["left"], row["top"]): (row["centre_x"], row["centre_y"])
+                        for row in self.require("controls", self.layout.caption)["controls"]}
         if not set(self.layout.controls) <= set(self.centres):
             raise Stop(f"controls found: {sorted(self.centres)}")
-        self.box_button = None
-
-    def window_fields(self):
-        return (self.drv("window", self.layout.caption) or "").split("\t")
 
     def outer_rect(self):
-        return tuple(map(int, self.window_fields()[:4]))
+        window = self.require("window", self.layout.caption)
+        return window["left"], window["top"], window["width"], window["height"]
 
     def frame_traits(self):
-        return set(self.window_fields()[4].split())
+        return set(self.require("window", self.layout.caption)["styles"])
 
     def takes_input(self):
-        return self.window_fields()[5] == "enabled"
+        return self.require("window", self.layout.caption)["enabled"]
 
     def controls(self):
-        rows = []
-        for line in (self.drv("controls", self.layout.caption) or "").splitlines():
-            left, top, width, height, kind, visible, focus, flags, _, text = line.split("\t", 9)
-            rows.append({"left": int(left), "top": int(top), "width": int(width), "height": int(height),
-                         "class": kind, "visible": visible == "visible", "focused": focus == "focused",
-                         "flags": set(flags.split()), "text": text})
-        return rows
+        return [{**row, "flags": set(row["styles"])}
+                for row in self.require("controls", self.layout.caption)["controls"]]
 
     def click(self, name, repeat=1):
         x, y = self.centres[name]
         xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, "--delay", 5, 1)
 
+    def focus(self, name):
+        """A key pressed at once after a click is now and then lost under Wine (2 in 30 on a
+        busy machine, none once the focus had been seen): keys wait until it is."""
+        self.click(name)
+        matched, got = self.wait_focus(name, {})
+        if not matched:
+            raise Stop(f"a click on {name} left the focus on {got}")
+
     def read_text(self, name):
         row = self.layout.controls[name]
-        text = self.drv("text", self.layout.caption, row["left"], row["top"])
-        if text is None:
-            raise Stop(f"cannot read {name}: {self.refusal or 'no answer'}")
-        return text
+        answer = self.ask("text", self.layout.caption, row["left"], row["top"])
+        if not answer["ok"]:
+            raise Stop(f"cannot read {name}: {answer['reason']}")
+        return answer["text"]
 
     def wait_focus(self, expected, marks):
+        del marks  # the helper asks the system where the focus is
         row = self.layout.controls[expected]
-        # When the focus is elsewhere, the helper answers no with the place of the control that has it.
-        where = (self.drv("wait-focus", self.layout.caption, row["left"], row["top"], self.wait_ms)
-                 or self.refusal)
-        got = self.layout.at(*map(int, where.split())) if where else "nothing"
-        return got == expected, got
+        answer = self.ask("wait-focus", self.layout.caption, row["left"], row["top"], self.wait_ms(),
+                          wait_ms=self.wait_ms())
+        left, top = answer.get("focus_left", -1), answer.get("focus_top", -1)
+        got = self.layout.at(left, top) if left >= 0 else "nothing"
+        return answer["ok"] and got == expected, got
 
     def wait_box(self):
-        seen = self.drv("wait-box", self.wait_ms)
-        if seen is None:
+        answer = self.ask("wait-box", self.wait_ms(), wait_ms=self.wait_ms())
+        if not answer["ok"]:
             return None
-        self.box_handle, title, *texts = seen.split("\n")
-        # The box's children: its icon, its message, its button.
-        return title, next((text for text in texts if text and text not in ("确定", "OK")), "")
+        self.box_handle = answer["handle"]
+        self.box_button = (answer["button_x"], answer["button_y"]) if "button_x" in answer else None
+        # Its children: its icon (a picture, no text), its message, its button.
+        message = next((child["text"] for child in answer["children"]
+                        if child["class"].lower() == "static" and child["text"]), "")
+        return answer["title"], message
+
+    def box_window(self):
+        return self.find_window(self.layout.box_title) if self.box_open() else ""
+
+    def box_open(self):
+        return self.ask("wait-box", 0)["ok"]
 
     def answer_box(self):
         if self.box_button is None:
-            self.box_button = (self.drv("centre", BOX_TITLE, "button") or "").split()
-            if not self.box_button:
-                raise Stop("no button on the box")
-        # A click on the main window under the box may have raised it over the box.
-        box = self.find_window(BOX_TITLE)
+            raise Stop("no button on the box")
+        # A click on the main window under the box may have raised it over the box; a click that
+        # comes before the box is active again may be lost.
+        box = self.find_window(self.layout.box_title)
         if box:
-            subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False, timeout=10,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.activate(box)
+        self.require("wait-active", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
         xdotool("mousemove", "--sync", *self.box_button, "click", 1)
-        if self.drv("wait-closed", self.box_handle, self.wait_ms) is None:
-            still_shown = self.refusal
-            button = self.drv("centre", BOX_TITLE, "button") or "nowhere"
-            raise Stop(f"the box did not close on a click at {' '.join(self.box_button)}: {still_shown}; "
-                       f"its button is at {button}")
-
-    def box(self):
-        return self.drv("wait-gone", BOX_TITLE, 0) is None
+        closed = self.ask("wait-closed", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
+        if not closed["ok"]:
+            raise Stop(f"the box did not close on a click at {self.box_button}: {closed['reason']}")
 
     def paste(self, name, path):
-        """Pastes the file's text; the box takes what the system's limit for an edit box allows.
-        Waits until it has it all, so that another paste cannot overtake this one."""
+        """Waits until the box has taken it all, so that another paste cannot overtake this one."""
         set_clipboard(path)
-        self.click(name)
-        self.key("End", "shift+Home", "ctrl+v")
-        row = self.layout.controls[name]
-        length = -1
-        for _ in range(60):
-            now = len(self.drv("text", self.layout.caption, row["left"], row["top"]) or "")
-            if now > 0 and now == length:
-                break
-            length = now
-            time.sleep(0.5)
-        return "x" * length
+        self.focus(name)
+        self.key(*self.select_all_keys, "ctrl+v")
+        held = [None]
+
+        def settled():
+            before, held[0] = held[0], self.read_text(name)
+            return bool(held[0]) and held[0] == before
+        poll(settled, self.bound(30), 0.5)
+        return held[0]
 
     def settle(self):
         self.activate()
 
     def accessible(self, title):
-        """(role, name) of the window titled so and of its visible controls, as the system's
-        accessibility library tells a screen reader."""
-        lines = (self.drv("accessible", title) or "").splitlines()
-        return [tuple(line.split("\t", 1)) for line in lines if "\t" in line]
+        """The window titled so and its visible controls, as the system's accessibility library
+        tells a screen reader."""
+        return [(row["role"], row["name"]) for row in self.require("accessible", title)["objects"]]
+
+    def own_checks(self, report):
+        if self.options.front_end_test:
+            windows_front_end_test(self, report)
+
+    def close(self):
+        self.helper.close()
 
 
 # --- the checks, each against either program ------------------------------------------------------
 
 def check_window(p, report):
     layout = p.layout
-    rect = poll(lambda: (r := p.outer_rect()) == layout.outer_rect() and r, 10) or p.outer_rect()
+    rect = poll(lambda: (r := p.outer_rect()) == layout.outer_rect() and r, p.bound(10)) or p.outer_rect()
     report.check(rect == layout.outer_rect(), f"outer rectangle {layout.width}x{layout.height} centred",
                  f"outer rectangle {rect}, expected {layout.outer_rect()} (x y width height)")
     traits = p.frame_traits()
@@ -688,7 +833,8 @@ def check_window(p, report):
     icons = p.icon_sizes()
     report.check(all(size in icons for size in p.required_icons), f"icons {icons}",
                  f"icons seen by the window manager: {icons}, expected {p.required_icons}")
-    report.check(p.takes_input() in (None, True), "the window starts enabled", "the window starts disabled")
+    if p.sees_window_state:
+        report.check(p.takes_input(), "the window starts enabled", "the window starts disabled")
 
 
 # What each Windows class must and must not have: sunken one-line edit boxes scrolling sideways
@@ -703,10 +849,11 @@ CLASSES = {"edit": "Edit", "button": "Button", "label": "Static"}
 
 
 def check_controls(p, report):
-    rows = p.controls()
-    if rows is None:
-        print(f"note: the {p.name} program's controls are checked in process", flush=True)
+    if not p.sees_controls:
+        print("note: this program's controls are no windows of their own; they are checked in process",
+              flush=True)
         return
+    rows = p.controls()
     failures = report.failures
     if len(rows) != len(p.layout.controls):
         report.fail(f"expected {len(p.layout.controls)} controls, found {len(rows)}")
@@ -722,7 +869,7 @@ def check_controls(p, report):
         if not required <= row["flags"] or refused & row["flags"]:
             report.fail(f"{name}: flags {sorted(row['flags'])}")
     if report.failures == failures:
-        report.ok("ten controls at their places with their texts and styles")
+        report.ok(f"{len(rows)} controls at their places with their texts and styles")
 
 
 def check_announced(p, report, title, expected, unheard=()):
@@ -740,33 +887,31 @@ def check_announced(p, report, title, expected, unheard=()):
     def heard():
         tree[:] = p.accessible(title)
         return not faults()
-    poll(heard, 10 * p.time_scale, 0.1)
+    poll(heard, p.bound(10), 0.1)
     report.check(not faults(), f"a screen reader hears {', '.join(name for _, name in expected)}",
                  f"a screen reader hears none, several or a wrong one of {faults()} in {tree}")
 
 
 def check_announced_window(p, report, boxes):
-    """The window by its caption, each edit box by its label's text and each button by its own."""
-    texts = {name: row["text"] for name, row in p.layout.controls.items()}
-    hidden = [texts[BLOCKED_LABEL]] if BLOCKED not in boxes else []
-    check_announced(p, report, p.layout.caption,
-                    [("window", p.layout.caption)] + [("edit", texts[LABELS[box]]) for box in boxes] +
-                    [("button", texts[DRAW]), ("button", texts[CLEAR])], hidden)
+    """The window by its caption, each of `boxes` by its label's text and each button by its own;
+    the label of a box left out is not heard."""
+    layout = p.layout
+    hidden = [layout.text(layout.label(box)) for box in layout.edit_boxes if box not in boxes]
+    buttons = [name for name in layout.tab_order if layout.kind(name) == "button"]
+    check_announced(p, report, layout.caption,
+                    [("window", layout.caption)] + [("edit", layout.heard_as(box)) for box in boxes] +
+                    [("button", layout.heard_as(button)) for button in buttons], hidden)
 
 
 def check_announced_box(p, report, message):
-    check_announced(p, report, BOX_TITLE, [("box", BOX_TITLE), ("text", message)])
+    check_announced(p, report, p.layout.box_title, [("box", p.layout.box_title), ("text", message)])
 
 
 def check_first_focus(p, report):
-    marks = {}
-    matched, got = p.wait_focus(p.layout.initial_focus, {p.layout.initial_focus: ""})
-    report.check(matched, "first focus on the empty result box", f"first focus: {got!r}")
-
-
-def focus_is(p, expected, marks):
-    """Waits, bounded, until the focus is on the expected control; (whether it came, where it is)."""
-    return p.wait_focus(expected, marks)
+    """On a program just started."""
+    first = p.layout.initial_focus
+    matched, got = p.wait_focus(first, {first: ""})
+    report.check(matched, f"first focus on {first}", f"first focus: {got!r}, expected {first}")
 
 
 def check_tab_order(p, report, order, keys_forward=("Tab",), keys_back=("shift+Tab",)):
@@ -777,12 +922,12 @@ def check_tab_order(p, report, order, keys_forward=("Tab",), keys_back=("shift+T
         p.type_into(name, mark)
     for keys, step in ((keys_forward, 1), (keys_back, -1)):
         for key in keys:
-            p.click(order[0])
+            p.focus(order[0])
             seen, failed = [], None
             for index in range(1, len(order) + 1):
                 expected = order[(index * step) % len(order)]
                 p.key(key)
-                matched, got = focus_is(p, expected, marks)
+                matched, got = p.wait_focus(expected, marks)
                 seen.append(got)
                 if not matched:
                     failed = f"{key} #{index}: focus on {got!r}, expected {expected}"
@@ -798,15 +943,36 @@ def expect_box(p, report, message):
     seen = p.wait_box()
     if seen is None:
         raise Stop(f"no box {message!r}")
-    report.check(seen == (BOX_TITLE, message), f"box {message!r} titled {BOX_TITLE!r}",
-                 f"box {seen}, expected {(BOX_TITLE, message)}")
+    title = p.layout.box_title
+    report.check(seen == (title, message), f"box {message!r} titled {title!r}",
+                 f"box {seen}, expected {(title, message)}")
 
 
-def tab_to_draw_button(p, order):
-    """From the result box, Tab reaches the draw button, second in either order."""
-    p.click(RESULT)
-    p.key("Tab")
-    focus_is(p, order[1], {})
+def tab_from_result_box(p, order, key, marks):
+    """Clicks the result box and presses `key` once: the focus must reach the control after it
+    in `order` (or before it, for a Shift key). Stops the suite otherwise: what follows would
+    press keys on the wrong control."""
+    layout = p.layout
+    p.focus(layout.result)
+    p.key(key)
+    step = -1 if "shift" in key else 1
+    expected = order[(order.index(layout.result) + step) % len(order)]
+    matched, got = p.wait_focus(expected, marks)
+    if not matched:
+        raise Stop(f"{key} from {layout.result}: focus on {got!r}, expected {expected}")
+    return expected
+
+
+def draw_once(p):
+    """Draws from 3..7 and waits for the number: the first draw hides the blocked number's box
+    for good, whichever draw that is."""
+    layout = p.layout
+    p.type_into(layout.first, "3")
+    p.type_into(layout.last, "7")
+    p.click(layout.draw)
+    value = poll(lambda: (text := p.read_text(layout.result)) and text, p.bound(10))
+    if not drawn_from_3_to_7(value):
+        raise Stop(f"a draw from 3..7 gave {value!r}")
 
 
 def drawn_from_3_to_7(value):
@@ -814,61 +980,76 @@ def drawn_from_3_to_7(value):
 
 
 def check_enter_does_nothing(p, report):
-    order = p.layout.tab_order
-    tab_to_draw_button(p, order)
+    """On a program that has not drawn yet (its blocked number's box still shown)."""
+    layout = p.layout
+    order = layout.tab_order
+    if tab_from_result_box(p, order, "Tab", {}) != layout.draw:
+        raise Stop(f"Tab from {layout.result} does not reach {layout.draw}")
     p.key("Return", "Tab")
-    matched, got = focus_is(p, order[2], {BLOCKED: ""} if p.name == "linux" else {})
-    report.check(matched and not p.box(), "Enter on a focused button clicks nothing",
-                 f"after Enter and Tab: focus {got!r}, a box open: {bool(p.box())}")
+    expected = order[(order.index(layout.draw) + 1) % len(order)]
+    matched, got = p.wait_focus(expected, {expected: ""} if layout.kind(expected) == "edit" else {})
+    report.check(matched and not p.box_open(), "Enter on a focused button clicks nothing",
+                 f"after Enter and Tab: focus {got!r}, expected {expected}; a box open: {p.box_open()}")
 
 
 def check_empty_range(p, report):
-    """Both range boxes and the blocked number empty: the warning, then the draw of 0 meets the
-    empty blocked number. No input reaches the main window while a box is open."""
-    p.click(DRAW)
-    expect_box(p, report, EMPTY_RANGE)
-    check_announced_box(p, report, EMPTY_RANGE)
-    if p.takes_input() is not None:
+    """Both range boxes and the blocked number empty (as the program starts): the warning, then the
+    draw of 0 meets the empty blocked number. No input reaches the main window while a box is
+    open."""
+    layout = p.layout
+    p.type_into(layout.first, "")
+    p.type_into(layout.last, "")
+    p.click(layout.draw)
+    expect_box(p, report, layout.empty_range)
+    check_announced_box(p, report, layout.empty_range)
+    if p.sees_window_state:
         report.check(not p.takes_input(), "the main window is disabled under the box")
-    p.click(FIRST)
+    p.click(layout.first)
     p.type("9")
-    p.screenshot("message-empty-range")
+    p.screenshot("message-empty-range", p.box_window())
     p.answer_box()
-    expect_box(p, report, DRAW_AGAIN)
-    check_announced_box(p, report, DRAW_AGAIN)
-    p.screenshot("message-draw-again")
+    expect_box(p, report, layout.draw_again)
+    check_announced_box(p, report, layout.draw_again)
+    p.screenshot("message-draw-again", p.box_window())
     p.answer_box()
     p.settle()
-    matched, got = focus_is(p, DRAW, {})
+    matched, got = p.wait_focus(layout.draw, {})
     report.check(matched, "the focus returns to the draw button after the box", f"focus on {got!r}")
-    report.check(p.read_text(RESULT) == "", "the rejected number is emptied")
-    report.check(p.read_text(FIRST) == "", "a click and typing under the box reach nothing",
-                 f"the first range box took {p.read_text(FIRST)!r} under the box")
+    report.check(p.read_text(layout.result) == "", "the rejected number is emptied")
+    first = p.read_text(layout.first)
+    report.check(first == "", "a click and typing under the box reach nothing",
+                 f"the first range box took {first!r} under the box")
 
 
-def check_hidden(p, report):
-    rows = p.controls()
-    if rows is None:
-        return  # the Tab order without the blocked box shows it on Linux
-    hidden = [r for r in rows if not r["visible"]]
-    expected = {(p.layout.controls[n]["left"], p.layout.controls[n]["top"]) for n in (BLOCKED, BLOCKED_LABEL)}
-    report.check({(r["left"], r["top"]) for r in hidden} == expected,
-                 "the blocked number's box and label are gone after the first draw",
-                 f"hidden after the first draw: {hidden}")
+def check_after_first_draw(p, report):
+    """After a draw the blocked number's box and its label are gone: from the screen, from what a
+    screen reader hears, and from the Tab order."""
+    layout = p.layout
+    draw_once(p)
+    if p.sees_controls:
+        hidden = [r for r in p.controls() if not r["visible"]]
+        expected = {(layout.controls[n]["left"], layout.controls[n]["top"])
+                    for n in (layout.blocked, layout.label(layout.blocked))}
+        report.check({(r["left"], r["top"]) for r in hidden} == expected,
+                     "the blocked number's box and label are gone after the first draw",
+                     f"hidden after the first draw: {hidden}")
+    check_announced_window(p, report, [box for box in layout.edit_boxes if box != layout.blocked])
+    check_tab_order(p, report, layout.tab_order_blocked_hidden, ("Tab",), ("shift+Tab",))
 
 
 def check_draws(p, report):
-    p.type_into(FIRST, "3")
-    p.type_into(LAST, "7")
+    layout = p.layout
+    p.type_into(layout.first, "3")
+    p.type_into(layout.last, "7")
     drawn = []
     for round_ in range(5):
-        p.click(DRAW)
-        value = poll(lambda: (text := p.read_text(RESULT)) and text, 5)
+        p.click(layout.draw)
+        value = poll(lambda: (text := p.read_text(layout.result)) and text, p.bound(5))
         drawn.append(value)
         if round_ == 0:
-            p.screenshot("drawn", p.window if p.name == "linux" else None)
-        p.click(CLEAR)
-        if not poll(lambda: p.read_text(RESULT) == "", 5):
+            p.screenshot("drawn", p.window)
+        p.click(layout.clear)
+        if not poll(lambda: p.read_text(layout.result) == "", p.bound(5)):
             report.fail(f"clear after draw {round_ + 1}")
     report.check(all(map(drawn_from_3_to_7, drawn)),
                  f"five draws in 3..7 ({' '.join(map(str, drawn))}), each cleared",
@@ -879,33 +1060,41 @@ def check_full_width_digits(p, report):
     """Full-width digits, as a Chinese input method gives them, bound the range as the digits do.
     They arrive by the clipboard: Wine's X keyboard gives every key mapped to such a character one
     virtual key, so typed ones come out as another character."""
-    for name, text in ((FIRST, "３"), (LAST, "７")):
+    layout = p.layout
+    for name, text in ((layout.first, "３"), (layout.last, "７")):
         path = p.work / "full-width.txt"
         path.write_text(text)
         p.paste(name, path)
-    held = p.read_text(FIRST), p.read_text(LAST)
-    p.click(DRAW)
-    value = poll(lambda: (text := p.read_text(RESULT)) and text, 5)
+    held = p.read_text(layout.first), p.read_text(layout.last)
+    p.click(layout.draw)
+    value = poll(lambda: (text := p.read_text(layout.result)) and text, p.bound(5))
     report.check(held == ("３", "７") and drawn_from_3_to_7(value),
                  f"full-width ３ and ７ pasted into the range boxes draw {value}",
                  f"full-width digits: the range boxes hold {held}, the draw gave {value!r}")
-    p.click(CLEAR)
-    if not poll(lambda: p.read_text(RESULT) == "", 5):
+    p.click(layout.clear)
+    if not poll(lambda: p.read_text(layout.result) == "", p.bound(5)):
         report.fail("clear after the draw from full-width digits")
 
 
 def check_space(p, report):
-    order = p.layout.tab_order_blocked_hidden
-    tab_to_draw_button(p, order)
+    """The space bar clicks the focused button: the draw button draws, the clear button clears."""
+    layout = p.layout
+    draw_once(p)
+    p.click(layout.clear)
+    if not poll(lambda: p.read_text(layout.result) == "", p.bound(5)):
+        raise Stop("the clear button did not empty the result box")
+    order = layout.tab_order_blocked_hidden
+    if tab_from_result_box(p, order, "Tab", {}) != layout.draw:
+        raise Stop(f"Tab from {layout.result} does not reach {layout.draw}")
     p.key("space")
-    value = poll(lambda: (text := p.read_text(RESULT)) and text, 5)
+    value = poll(lambda: (text := p.read_text(layout.result)) and text, p.bound(5))
     report.check(drawn_from_3_to_7(value),
                  "the space bar clicks the focused draw button", f"space drew {value!r}")
-    p.click(RESULT)
-    p.key("shift+Tab")
-    focus_is(p, order[-1], {})
+    if tab_from_result_box(p, order, "shift+Tab", {}) != layout.clear:
+        raise Stop(f"shift+Tab from {layout.result} does not reach {layout.clear}")
     p.key("space")
-    report.check(poll(lambda: p.read_text(RESULT) == "", 5), "the space bar clicks the focused clear button")
+    report.check(poll(lambda: p.read_text(layout.result) == "", p.bound(5)),
+                 "the space bar clicks the focused clear button")
 
 
 def check_exit(p, report, keys):
@@ -917,37 +1106,39 @@ def check_exit(p, report, keys):
 
 
 def check_blocked_number(p, report):
-    p.type_into(BLOCKED, "5")
-    p.type_into(FIRST, "5")
-    p.type_into(LAST, "5")
-    p.click(DRAW)
-    expect_box(p, report, DRAW_AGAIN)
-    p.screenshot("message-box", p.box() if p.name == "linux" else None)
+    """On a program that has not drawn yet."""
+    layout = p.layout
+    p.type_into(layout.blocked, "5")
+    p.type_into(layout.first, "5")
+    p.type_into(layout.last, "5")
+    p.click(layout.draw)
+    expect_box(p, report, layout.draw_again)
+    p.screenshot("message-box", p.box_window())
     p.answer_box()
-    report.check(p.read_text(RESULT) == "", "the blocked number is not shown")
+    report.check(p.read_text(layout.result) == "", "the blocked number is not shown")
     # Both range boxes empty with 5 blocked: one warning, then 0 is drawn.
-    p.type_into(FIRST, "")
-    p.type_into(LAST, "")
-    p.click(DRAW)
-    expect_box(p, report, EMPTY_RANGE)
+    p.type_into(layout.first, "")
+    p.type_into(layout.last, "")
+    p.click(layout.draw)
+    expect_box(p, report, layout.empty_range)
     p.answer_box()
-    report.check(p.read_text(RESULT) == "0" and not p.box(), "then an empty range draws 0, no second box")
+    report.check(p.read_text(layout.result) == "0" and not p.box_open(),
+                 "then an empty range draws 0, no second box")
 
 
 def end_to_end(p, report):
+    layout = p.layout
     p.start()
     check_window(p, report)
     check_controls(p, report)
-    check_announced_window(p, report, EDIT_BOXES)
+    check_announced_window(p, report, layout.edit_boxes)
     check_first_focus(p, report)
-    p.screenshot("main-window", p.window if p.name == "linux" else None)
+    p.screenshot("main-window", p.window)
     p.activate()
-    check_tab_order(p, report, p.layout.tab_order, ("Tab", "ctrl+Tab"), ("shift+Tab", "ctrl+shift+Tab"))
+    check_tab_order(p, report, layout.tab_order, ("Tab", "ctrl+Tab"), ("shift+Tab", "ctrl+shift+Tab"))
     check_enter_does_nothing(p, report)
     check_empty_range(p, report)
-    check_hidden(p, report)
-    check_announced_window(p, report, [box for box in EDIT_BOXES if box != BLOCKED])
-    check_tab_order(p, report, p.layout.tab_order_blocked_hidden, ("Tab",), ("shift+Tab",))
+    check_after_first_draw(p, report)
     check_draws(p, report)
     check_full_width_digits(p, report)
     check_space(p, report)
@@ -956,37 +1147,41 @@ def end_to_end(p, report):
     p.activate()
     check_blocked_number(p, report)
     check_exit(p, report, "alt+F4")
+    p.own_checks(report)
 
 
 # --- the soak ------------------------------------------------------------------------------------
 
-def bad_texts(size):
+def bad_texts(layout, size):
     def fill(unit, head=""):
         return head + unit * ((size - len(head.encode())) // len(unit.encode()))
     return {
-        RESULT: fill("抽选学号abc１２３ ．－"),
-        BLOCKED: fill("x", "3.5"),  # 3.5 is never a drawn number, whatever follows it
-        FIRST: fill("9"),
-        LAST: fill("１"),
+        layout.result: fill("抽选学号abc１２３ ．－"),
+        layout.blocked: fill("x", "3.5"),  # 3.5 is never a drawn number, whatever follows it
+        layout.first: fill("9"),
+        layout.last: fill("１"),
     }
 
 
 def paste_bad_input(p, report, size):
-    for name, text in bad_texts(size).items():
+    layout = p.layout
+    for name, text in bad_texts(layout, size).items():
         path = p.work / f"{name}.txt"
         path.write_text(text)
         held = p.paste(name, path)
-        if p.name == "linux" and held != text:
-            raise Stop(f"{name} holds {len(held)} characters after the paste, not the {len(text)} pasted")
         if not held:
             raise Stop(f"nothing arrived in {name} from a paste of {size} bytes")
+        # Where the system limits an edit box, the box holds the start of the text.
+        if held != text if p.pastes_whole_text else not text.startswith(held):
+            raise Stop(f"{name} holds {len(held)} characters after the paste, not the start of the "
+                       f"{len(text)} pasted")
         print(f"bad input: {name} holds {len(held)} characters of the {size} bytes pasted", flush=True)
     started = time.monotonic()
-    p.click(DRAW)
-    value = poll(lambda: re.fullmatch(r"\d+", text := p.read_text(RESULT)) and text, 15 * p.time_scale, 0.25)
+    p.click(layout.draw)
+    value = poll(lambda: re.fullmatch(r"\d+", text := p.read_text(layout.result)) and text, p.bound(15), 0.25)
     if not value:
         raise Stop("after the draw from long texts the result box holds no number")
-    if p.box():
+    if p.box_open():
         raise Stop("a box opened for a blocked number of 3.5")
     print(f"bad input: a draw gave {value}; answered in {time.monotonic() - started:.1f} s", flush=True)
 
@@ -997,12 +1192,13 @@ def soak(p, report, draws, bad_input, wrapper=()):
     grow resident memory by less than 1 MiB. The growth is reported apart for draws without a box,
     draws with a box and the retyping of the range between them, so that a regression points at
     its cause; the retyping, where the toolkit keeps what it needs for undo, counts only there."""
+    layout = p.layout
     p.start(wrapper)
     p.activate()
     if bad_input:
         paste_bad_input(p, report, bad_input)
     else:
-        p.type_into(BLOCKED, "5")
+        p.type_into(layout.blocked, "5")
     counts = {"normal": 0, "blocked": 0, "empty": 0, "retyped": 0}
     done, baseline, started = 0, None, time.monotonic()
     # KiB of resident memory gained during each kind of step once the first cycle is done; every
@@ -1017,34 +1213,34 @@ def soak(p, report, draws, bad_input, wrapper=()):
 
     def retype(first, last):
         def step():
-            p.type_into(FIRST, first)
-            p.type_into(LAST, last)
+            p.type_into(layout.first, first)
+            p.type_into(layout.last, last)
             counts["retyped"] += 1
         measured("retyping", step)
 
     def normal_draws(count):
         def step():
             nonlocal done
-            p.click(DRAW, count)
+            p.click(layout.draw, count)
             done += count
             counts["normal"] += count
-            value = poll(lambda: re.fullmatch(r"[1-4]", text := p.read_text(RESULT)) and text,
-                         15 * p.time_scale, 0.25)
+            value = poll(lambda: re.fullmatch(r"[1-4]", text := p.read_text(layout.result)) and text,
+                         p.bound(15), 0.25)
             if not value:
-                raise Stop(f"draw {done} of 1..4 shows {p.read_text(RESULT)!r}")
+                raise Stop(f"draw {done} of 1..4 shows {p.read_text(layout.result)!r}")
         measured("draws without a box", step)
 
     def with_boxes(count, expected, message):
         def step():
             nonlocal done
             for _ in range(count):
-                p.click(DRAW)
+                p.click(layout.draw)
                 done += 1
                 seen = p.wait_box()
-                if seen != (BOX_TITLE, message):
-                    raise Stop(f"draw {done}: box {seen}, expected {(BOX_TITLE, message)}")
+                if seen != (layout.box_title, message):
+                    raise Stop(f"draw {done}: box {seen}, expected {(layout.box_title, message)}")
                 p.answer_box()
-            value = p.read_text(RESULT)
+            value = p.read_text(layout.result)
             if value != expected:
                 raise Stop(f"after {message!r} the result box holds {value!r}, not {expected!r}")
         measured("draws with a box", step)
@@ -1056,12 +1252,12 @@ def soak(p, report, draws, bad_input, wrapper=()):
         if not bad_input and done < draws:
             count = min(3, draws - done)
             retype("5", "5")
-            with_boxes(count, "", DRAW_AGAIN)
+            with_boxes(count, "", layout.draw_again)
             counts["blocked"] += count
         if done < draws:
             count = min(2, draws - done)
             retype("", "")
-            with_boxes(count, "0", EMPTY_RANGE)
+            with_boxes(count, "0", layout.empty_range)
             counts["empty"] += count
         if not p.alive():
             raise Stop(f"the program ended (crashed?) after {done} draws")
@@ -1098,11 +1294,11 @@ def checked_runs(p, report, tool):
     os.environ["XDG_RUNTIME_DIR"] = str(runtime)  # as in a desktop session
     for index, (draws, bad_input) in enumerate(((50, 0), (25, 16384))):
         if tool == "memcheck":
-            p.time_scale = 8
+            p.time_scale = p.options.time_scale * 8
             wrapper = ["valgrind", "--tool=memcheck", "--leak-check=full", "--num-callers=40",
                        "--xml=yes", f"--xml-file={out}/memcheck-{index}.%p.xml"]
         else:
-            p.time_scale = 4
+            p.time_scale = p.options.time_scale * 4
             wrapper = ["strace", "-f", "-qq", "-o", f"{out}/strace-{index}.log",
                        "-e", "trace=%file,%network,%process"]
         soak(p, report, draws, bad_input, wrapper)
@@ -1126,8 +1322,8 @@ def linux_start_failures(p, report):
         for k, v in env_change.items():
             if v is None:
                 env.pop(k, None)
-        result = subprocess.run([p.options.exe], env=env, capture_output=True, text=True, timeout=30,
-                                check=False)
+        result = subprocess.run([p.options.exe], env=env, capture_output=True, text=True,
+                                timeout=p.bound(30), check=False)
         report.check(result.returncode == 255 and re.search(r"^kestavo: .*(display|cannot start)",
                                                             result.stderr, re.M),
                      f"start with {env_change}: a plain message and exit code 255",
@@ -1135,9 +1331,39 @@ def linux_start_failures(p, report):
 
 
 def windows_front_end_test(p, report):
-    result = p.route.run([p.options.front_end_test], p.env, timeout=120)
+    result = p.route.run([p.options.front_end_test], p.env, timeout=p.bound(120))
     print("".join(f"front end {line}\n" for line in result.stdout.splitlines()), end="", flush=True)
     report.check(result.returncode == 0, "the front end's in-process checks")
+
+
+def open_program(options, work, processes, stack, started):
+    """The back end for --program, with whatever it needs running."""
+    if options.program == "linux":
+        if options.suite == "end-to-end":
+            start_accessibility_bus(processes, work)
+        layout = Layout(subprocess.run([options.layout], capture_output=True, encoding="utf-8",
+                                       check=True, timeout=scaled(60)).stdout)
+        return LinuxProgram(options, layout, work, processes)
+    ensure_locale(options.lang)
+    route = wine_route(options)
+    if options.zip:
+        options.exe = shipped_program(options.zip, options.exe, work)
+    stack.callback(route.stop)
+    route.start(work, {**os.environ, "LANG": options.lang, "LC_ALL": options.lang})
+    print(f"wine route {route.name} ({route.arch}) ready in {time.monotonic() - started:.0f} s",
+          flush=True)
+    layout = Layout(route.run([options.layout], os.environ, scaled(60)).stdout)
+    program = WindowsProgram(options, layout, work, processes, route)
+    # Before the route stops: the helper runs in its Wine.
+    stack.callback(program.close)
+    return program
+
+
+def time_scale(text):
+    value = float(text)
+    if value < 1:
+        raise argparse.ArgumentTypeError("the time scale is a factor of at least 1")
+    return value
 
 
 def main():
@@ -1158,7 +1384,12 @@ def main():
     parser.add_argument("--draws", type=int, default=int(os.environ.get("KESTAVO_SOAK_DRAWS", 300)))
     parser.add_argument("--bad-input", type=int, default=0, metavar="BYTES",
                         help="paste a text of that many bytes into every edit box first")
+    parser.add_argument("--time-scale", type=time_scale,
+                        default=time_scale(os.environ.get("KESTAVO_E2E_TIME_SCALE", "1")),
+                        help="multiplies every wait's bound (default: KESTAVO_E2E_TIME_SCALE or 1)")
     options = parser.parse_args()
+    global TIME_SCALE
+    TIME_SCALE = options.time_scale
     options.exe = str(Path(options.exe).resolve())
     Path(options.screenshots).mkdir(parents=True, exist_ok=True)
 
@@ -1177,29 +1408,9 @@ def main():
         program = None
         try:
             start_screen(processes, work)
-            if options.program == "linux" and options.suite == "end-to-end":
-                start_accessibility_bus(processes, work)
-            if options.program == "linux":
-                layout = Layout(subprocess.run([options.layout], capture_output=True, encoding="utf-8",
-                                               check=True).stdout)
-                program = LinuxProgram(options, layout, work, processes)
-            else:
-                ensure_locale(options.lang)
-                route = wine_route(options)
-                if options.zip:
-                    options.exe = shipped_program(options.zip, options.exe, work)
-                stack.callback(route.stop)
-                route.start(work, {**os.environ, "LANG": options.lang, "LC_ALL": options.lang})
-                print(f"wine route {route.name} ({route.arch}) ready in {time.monotonic() - started:.0f} s",
-                      flush=True)
-                layout = Layout(route.run([options.layout], os.environ, 60).stdout)
-                program = WindowsProgram(options, layout, work, processes, route)
+            program = open_program(options, work, processes, stack, started)
             if options.suite == "end-to-end":
-                if options.front_end_test:
-                    windows_front_end_test(program, report)
                 end_to_end(program, report)
-                if options.program == "linux":
-                    linux_start_failures(program, report)
             elif options.suite == "soak":
                 soak(program, report, options.draws, options.bad_input)
             else:
@@ -1210,11 +1421,11 @@ def main():
             report.fail(f"no answer in time from {expired.cmd}")
         if report.failures and program is not None:
             program.screenshot("at-failure")
-        if report.failures and options.program == "linux":
-            for log in ("program.err", "openbox.log", "xvfb.log"):
+        if report.failures:
+            for log in ("program.err", "helper.err", "openbox.log", "xvfb.log"):
                 text = (work / log).read_text(errors="replace") if (work / log).exists() else ""
                 if text.strip():
-                    print(f"--- {log}:\n{text}", flush=True)
+                    print(f"--- {log}:\n{text[-3000:]}", flush=True)
     elapsed = time.monotonic() - started
     if report.failures:
         print(f"{report.failures} check(s) failed ({options.program} {options.suite}, {elapsed:.0f} s)")

@@ -1,15 +1,20 @@
 // Prints the main window's description as JSON for the end-to-end driver, so that the positions,
-// texts and Tab order it checks come from the description itself and are written down once.
+// texts, names, roles, messages and Tab order it checks come from the program's own definitions
+// and are written down once.
 #include <array>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/accessible_names.h"
 #include "app/keyboard.h"
 #include "app/window_description.h"
+#include "commands/commands.h"
 #include "commands/controls.h"
+#include "services/message_box.h"
 
 namespace {
 
@@ -30,6 +35,15 @@ std::string List(const std::vector<std::string_view>& names) {
     return list + "]";
 }
 
+// {"key": "value", ...} from pairs of texts.
+std::string Object(const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
+    std::string object = "{";
+    for (const auto& [key, value] : pairs) {
+        object += (object.size() > 1 ? ", " : "") + Quoted(key) + ": " + Quoted(value);
+    }
+    return object + "}";
+}
+
 }  // namespace
 
 int main() {
@@ -40,6 +54,7 @@ int main() {
                       ", \"controls\": [";
     bool first = true;
     for (const ControlDescription& control : window.controls) {
+        const ControlDescription* label = LabelOf(window, control);
         out += std::string(first ? "" : ",") + "\n  {\"name\": " + Quoted(control.name) +
                ", \"kind\": " + Quoted(kKindNames.at(static_cast<std::size_t>(control.kind))) +
                ", \"left\": " + std::to_string(control.rect.left) +
@@ -47,7 +62,9 @@ int main() {
                ", \"width\": " + std::to_string(control.rect.width) +
                ", \"height\": " + std::to_string(control.rect.height) +
                ", \"text\": " + Quoted(control.text) + ", \"on_click\": " +
-               Quoted(kCommandNames.at(static_cast<std::size_t>(control.on_click))) + "}";
+               Quoted(kCommandNames.at(static_cast<std::size_t>(control.on_click))) +
+               ", \"accessible_name\": " + Quoted(AccessibleName(window, control)) +
+               ", \"label\": " + Quoted(label != nullptr ? label->name : "") + "}";
         first = false;
     }
     // The Tab order at start, and once the blocked number's box is hidden by the first draw.
@@ -55,7 +72,20 @@ int main() {
     const auto blocked_hidden = [](std::string_view name) { return name != kBlockedNumberBox; };
     out += "],\n \"tab_order\": " + List(TabOrder(window, all_visible)) +
            ",\n \"tab_order_blocked_hidden\": " + List(TabOrder(window, blocked_hidden)) +
-           ",\n \"initial_focus\": " + Quoted(InitialFocus(window, all_visible)) + "}\n";
+           ",\n \"initial_focus\": " + Quoted(InitialFocus(window, all_visible)) +
+           // What each control is for, by its name.
+           ",\n \"roles\": " +
+           Object({{"result", kResultBox},
+                   {"blocked", kBlockedNumberBox},
+                   {"first", kFirstNumberBox},
+                   {"last", kLastNumberBox},
+                   {"draw", kDrawButton},
+                   {"clear", kClearButton}}) +
+           ",\n \"messages\": " +
+           Object({{"title", kDefaultMessageTitle},
+                   {"both_bounds_empty", kBothBoundsEmptyMessage},
+                   {"draw_again", kDrawAgainMessage}}) +
+           "}\n";
     std::fputs(out.c_str(), stdout);
     return 0;
 }

@@ -1,46 +1,91 @@
-// Test driver: looks at the program's windows from outside through the Win32 API, as a user would
-// see them, and prints what it finds as lines, fields separated by tabs, styles by name. Waits are
-// bounded polls.
+// Test helper: looks at the program's windows from outside through the Win32 API, as a user would
+// see them. One process per run: it reads one command a line on standard input, arguments
+// separated by tabs, and answers each with one JSON object on one line of standard output.
+// Every answer has "ok"; a refusal has "reason" too. Waits are bounded polls.
 //
-//   wait-gone TITLE TIMEOUT_MS     no visible top-level window of that title is left
-//   wait-box TIMEOUT_MS            a message box appears; prints its handle, its title, then its
-//                                  children's texts, one a line
-//   wait-closed HANDLE TIMEOUT_MS  that window is gone or hidden; if not, where it is and
-//                                  whether its thread answers
-//   window TITLE                   left top width height styles enabled|disabled
-//   controls TITLE                 per child: left top width height class visible|hidden
-//                                  focused|- styles screen-centre text (client coordinates)
-//   wait-focus TITLE LEFT TOP TIMEOUT_MS   the child at that client position gets the focus;
-//                                  prints the client left and top of the child that has it
-//   text TITLE LEFT TOP            the text of the child at that client position
-//   centre TITLE button            screen point of the window's first button, for clicking
-//   accessible TITLE               what a screen reader is told through MSAA: role and name of
-//                                  the window, then of each visible child (z-order)
+//   ready                          {}: the helper runs
+//   window TITLE                   left, top, width, height, styles, enabled
+//   controls TITLE                 controls: per child left, top, width, height (client
+//                                  coordinates), class, visible, focused, styles, centre_x,
+//                                  centre_y (on screen), text
+//   text TITLE LEFT TOP            text of the child at that client position
+//   wait-focus TITLE LEFT TOP MS   the child at that client position gets the focus; either way
+//                                  focus_left and focus_top of the child that has it (-1: none)
+//   wait-box MS                    a message box is shown: handle, title, children (class and
+//                                  text each), button_x and button_y (its first button on screen)
+//   wait-closed HANDLE MS          that window is gone or hidden; if not, where it is and whether
+//                                  its thread still answers
+//   wait-active HANDLE MS          that window is the foreground window, the one that takes input
+//   accessible TITLE               objects: role and name of the window, then of each visible
+//                                  child (z-order), as a screen reader is told through MSAA
 #include <windows.h>
 // After windows.h: the accessibility interfaces need its types.
 #include <oleacc.h>
 
-#include <cstdio>
 #include <cwchar>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "json_line.h"
+
 namespace {
+
+using kestavo_e2e::JsonObject;
 
 constexpr UINT kSendTimeoutMs = 2000;
 constexpr DWORD kPollMs = 50;
 
-void Print(const std::wstring& line) {
-    const std::wstring text = line + L"\n";
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                        nullptr, nullptr);
+void WriteLine(const std::string& line) {
+    const std::string bytes = line + "\n";
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
               &written, nullptr);
+}
+
+JsonObject Refusal(const std::wstring& reason) {
+    JsonObject answer;
+    answer.Flag("ok", false).Text("reason", reason);
+    return answer;
+}
+
+// One line of standard input without its line end, as UTF-16; false at the end of the input.
+bool ReadCommandLine(std::wstring& line) {
+    std::string bytes;
+    char byte = 0;
+    DWORD read = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) != FALSE &&
+           read == 1) {
+        if (byte == '\n') {
+            break;
+        }
+        bytes += byte;
+    }
+    if (read != 1 && bytes.empty()) {
+        return false;
+    }
+    if (!bytes.empty() && bytes.back() == '\r') {
+        bytes.pop_back();
+    }
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    line.assign(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), line.data(),
+                        size);
+    return true;
+}
+
+std::vector<std::wstring> SplitTabs(const std::wstring& line) {
+    std::vector<std::wstring> fields;
+    std::wstring::size_type start = 0;
+    for (;;) {
+        const std::wstring::size_type tab = line.find(L'\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::wstring::npos) {
+            return fields;
+        }
+        start = tab + 1;
+    }
 }
 
 struct FindRequest {
@@ -59,8 +104,8 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
-HWND FindTopLevel(const wchar_t* title) {
-    FindRequest request{title, nullptr};
+HWND FindTopLevel(const std::wstring& title) {
+    FindRequest request{title.c_str(), nullptr};
     EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&request));
     return request.found;
 }
@@ -119,6 +164,12 @@ std::wstring TextOf(HWND window) {
     return text;
 }
 
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
 HWND FocusOf(HWND window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof(info);
@@ -135,143 +186,187 @@ struct StyleName {
     const wchar_t* name;
 };
 
-// The names of the bits set in `style` among `names`; a name stands for all of its bits.
-std::wstring Names(LONG_PTR style, std::initializer_list<StyleName> names) {
-    std::wstring text;
+// The names of the bits set in `style` among `names`, added to `out`; a name stands for all of
+// its bits.
+void AddNames(LONG_PTR style, std::initializer_list<StyleName> names,
+              std::vector<std::wstring>& out) {
     for (const StyleName& entry : names) {
         if ((style & entry.bits) == entry.bits) {
-            text += (text.empty() ? L"" : L" ") + std::wstring(entry.name);
+            out.emplace_back(entry.name);
         }
     }
-    return text;
-}
-
-std::wstring Join(const std::wstring& first, const std::wstring& second) {
-    return first.empty() || second.empty() ? first + second : first + L" " + second;
 }
 
 // A top-level window's frame and title-bar parts.
-std::wstring WindowStyles(HWND window) {
-    return Join(Names(GetWindowLongPtrW(window, GWL_STYLE), {{WS_CAPTION, L"caption"},
-                                                             {WS_SYSMENU, L"sysmenu"},
-                                                             {WS_MINIMIZEBOX, L"minimizebox"},
-                                                             {WS_MAXIMIZEBOX, L"maximizebox"},
-                                                             {WS_THICKFRAME, L"resizable"}}),
-                Names(GetWindowLongPtrW(window, GWL_EXSTYLE), {{WS_EX_APPWINDOW, L"appwindow"}}));
+std::vector<std::wstring> WindowStyles(HWND window) {
+    std::vector<std::wstring> names;
+    AddNames(GetWindowLongPtrW(window, GWL_STYLE),
+             {{WS_CAPTION, L"caption"},
+              {WS_SYSMENU, L"sysmenu"},
+              {WS_MINIMIZEBOX, L"minimizebox"},
+              {WS_MAXIMIZEBOX, L"maximizebox"},
+              {WS_THICKFRAME, L"resizable"}},
+             names);
+    AddNames(GetWindowLongPtrW(window, GWL_EXSTYLE), {{WS_EX_APPWINDOW, L"appwindow"}}, names);
+    return names;
 }
 
 // A control's styles, named as its class reads them.
-std::wstring ControlStyles(HWND child, const std::wstring& window_class) {
+std::vector<std::wstring> ControlStyles(HWND child, const std::wstring& window_class) {
     const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-    const std::wstring edges =
-        Names(GetWindowLongPtrW(child, GWL_EXSTYLE),
-              {{WS_EX_CLIENTEDGE, L"clientedge"}, {WS_EX_STATICEDGE, L"staticedge"}});
+    std::vector<std::wstring> names;
     if (_wcsicmp(window_class.c_str(), L"Edit") == 0) {
-        return Join(Names(style, {{ES_AUTOHSCROLL, L"autohscroll"},
-                                  {ES_MULTILINE, L"multiline"},
-                                  {ES_NOHIDESEL, L"nohidesel"}}),
-                    edges);
-    }
-    if (_wcsicmp(window_class.c_str(), L"Button") == 0) {
+        AddNames(style,
+                 {{ES_AUTOHSCROLL, L"autohscroll"},
+                  {ES_MULTILINE, L"multiline"},
+                  {ES_NOHIDESEL, L"nohidesel"}},
+                 names);
+    } else if (_wcsicmp(window_class.c_str(), L"Button") == 0) {
         const LONG_PTR type = style & BS_TYPEMASK;
-        const std::wstring kind = type == BS_PUSHBUTTON      ? L"pushbutton"
-                                  : type == BS_DEFPUSHBUTTON ? L"defpushbutton"
-                                                             : L"buttontype" + Number(type);
-        return Join(Join(kind, Names(style, {{BS_MULTILINE, L"multiline"}})), edges);
-    }
-    if (_wcsicmp(window_class.c_str(), L"Static") == 0) {
+        names.push_back(type == BS_PUSHBUTTON      ? L"pushbutton"
+                        : type == BS_DEFPUSHBUTTON ? L"defpushbutton"
+                                                   : L"buttontype" + Number(type));
+        AddNames(style, {{BS_MULTILINE, L"multiline"}}, names);
+    } else if (_wcsicmp(window_class.c_str(), L"Static") == 0) {
         const LONG_PTR type = style & SS_TYPEMASK;
-        const std::wstring kind =
-            type == SS_LEFTNOWORDWRAP ? L"leftnowordwrap" : L"statictype" + Number(type);
-        return Join(Join(kind, Names(style, {{SS_CENTERIMAGE, L"centerimage"}})), edges);
+        names.push_back(type == SS_LEFTNOWORDWRAP ? L"leftnowordwrap"
+                                                  : L"statictype" + Number(type));
+        AddNames(style, {{SS_CENTERIMAGE, L"centerimage"}}, names);
     }
-    return edges;
+    AddNames(GetWindowLongPtrW(child, GWL_EXSTYLE),
+             {{WS_EX_CLIENTEDGE, L"clientedge"}, {WS_EX_STATICEDGE, L"staticedge"}}, names);
+    return names;
 }
 
-int Usage() {
-    Print(L"usage: driver COMMAND ARGUMENTS (see the source)");
-    return 2;
-}
-
-HWND RequireWindow(const wchar_t* title) {
-    HWND window = FindTopLevel(title);
-    if (window == nullptr) {
-        Print(std::wstring(L"no window titled ") + title);
-    }
-    return window;
-}
-
-std::wstring ScreenCentre(HWND child) {
+void AddScreenCentre(JsonObject& answer, HWND child, const char* x_name, const char* y_name) {
     RECT rect{};
     GetWindowRect(child, &rect);
-    return Number((rect.left + rect.right) / 2) + L" " + Number((rect.top + rect.bottom) / 2);
+    answer.Number(x_name, (rect.left + rect.right) / 2)
+        .Number(y_name, (rect.top + rect.bottom) / 2);
 }
 
-int Controls(HWND window) {
+JsonObject Controls(HWND window) {
     HWND focus = FocusOf(window);
+    std::vector<JsonObject> rows;
     for (HWND child : Children(window)) {
         const RECT rect = ClientRectOf(child);
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        Print(Number(rect.left) + L"\t" + Number(rect.top) + L"\t" +
-              Number(rect.right - rect.left) + L"\t" + Number(rect.bottom - rect.top) + L"\t" +
-              name + L"\t" + (IsWindowVisible(child) != FALSE ? L"visible" : L"hidden") + L"\t" +
-              (child == focus ? L"focused" : L"-") + L"\t" + ControlStyles(child, name) + L"\t" +
-              ScreenCentre(child) + L"\t" + TextOf(child));
+        const std::wstring name = ClassOf(child);
+        JsonObject row;
+        row.Number("left", rect.left)
+            .Number("top", rect.top)
+            .Number("width", rect.right - rect.left)
+            .Number("height", rect.bottom - rect.top)
+            .Text("class", name)
+            .Flag("visible", IsWindowVisible(child) != FALSE)
+            .Flag("focused", child == focus)
+            .Texts("styles", ControlStyles(child, name));
+        AddScreenCentre(row, child, "centre_x", "centre_y");
+        rows.push_back(row.Text("text", TextOf(child)));
     }
-    return 0;
+    JsonObject answer;
+    return answer.Flag("ok", true).Objects("controls", rows);
 }
 
-int Window(HWND window) {
+JsonObject Window(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
-    Print(Number(rect.left) + L"\t" + Number(rect.top) + L"\t" + Number(rect.right - rect.left) +
-          L"\t" + Number(rect.bottom - rect.top) + L"\t" + WindowStyles(window) + L"\t" +
-          (IsWindowEnabled(window) != FALSE ? L"enabled" : L"disabled"));
-    return 0;
+    JsonObject answer;
+    return answer.Flag("ok", true)
+        .Number("left", rect.left)
+        .Number("top", rect.top)
+        .Number("width", rect.right - rect.left)
+        .Number("height", rect.bottom - rect.top)
+        .Texts("styles", WindowStyles(window))
+        .Flag("enabled", IsWindowEnabled(window) != FALSE);
 }
 
 // Any message box of the system's dialog class.
 BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (IsWindowVisible(window) == FALSE || std::wcscmp(name, L"#32770") != 0) {
+    if (IsWindowVisible(window) == FALSE || ClassOf(window) != L"#32770") {
         return TRUE;
     }
     *reinterpret_cast<HWND*>(parameter) = window;  // NOLINT(performance-no-int-to-ptr)
     return FALSE;
 }
 
-// Its title, then the texts of its children: its icon, its message, its buttons.
-int WaitBox(DWORD timeout) {
+// Its title, then its children (its icon, its message, its button) with their classes and texts.
+JsonObject WaitBox(DWORD timeout) {
     HWND box = nullptr;
     if (!PollUntil(timeout, [&] {
             EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&box));
             return box != nullptr;
         })) {
-        Print(L"no box");
-        return 1;
+        return Refusal(L"no box");
     }
-    std::wstring texts = Number(reinterpret_cast<LONG_PTR>(box)) + L"\n" + TextOf(box);
+    JsonObject answer;
+    answer.Flag("ok", true)
+        .Number("handle", reinterpret_cast<LONG_PTR>(box))
+        .Text("title", TextOf(box));
+    std::vector<JsonObject> children;
+    HWND button = nullptr;
     for (HWND child : Children(box)) {
-        texts += L"\n" + TextOf(child);
-    }
-    Print(texts);
-    return 0;
-}
-
-HWND FirstButton(HWND window) {
-    for (HWND child : Children(window)) {
-        wchar_t name[64] = {};
-        GetClassNameW(child, name, 64);
-        if (_wcsicmp(name, L"Button") == 0) {
-            return child;
+        const std::wstring name = ClassOf(child);
+        if (button == nullptr && _wcsicmp(name.c_str(), L"Button") == 0) {
+            button = child;
         }
+        JsonObject row;
+        children.push_back(row.Text("class", name).Text("text", TextOf(child)));
     }
-    return nullptr;
+    answer.Objects("children", children);
+    if (button != nullptr) {
+        AddScreenCentre(answer, button, "button_x", "button_y");
+    }
+    return answer;
 }
 
-// MSAA roles by the names the checks use; any other role prints as its number.
+JsonObject WaitClosed(HWND window, DWORD timeout) {
+    if (PollUntil(timeout,
+                  [&] { return IsWindow(window) == FALSE || IsWindowVisible(window) == FALSE; })) {
+        JsonObject answer;
+        return answer.Flag("ok", true);
+    }
+    // Still shown: where, and whether its thread still answers, tells a stray click from a
+    // program that hangs.
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return Refusal(L"still shown at " + Number(rect.left) + L" " + Number(rect.top) + L" " +
+                   Number(rect.right - rect.left) + L"x" + Number(rect.bottom - rect.top) +
+                   (IsHungAppWindow(window) != FALSE ? L", not answering" : L", answering"));
+}
+
+JsonObject WaitActive(HWND window, DWORD timeout) {
+    if (PollUntil(timeout, [&] { return GetForegroundWindow() == window; })) {
+        JsonObject answer;
+        return answer.Flag("ok", true);
+    }
+    return Refusal(L"not the foreground window");
+}
+
+JsonObject WaitFocus(HWND window, long left, long top, DWORD timeout) {
+    HWND child = ChildAt(window, left, top);
+    HWND focus = nullptr;
+    const bool found = PollUntil(timeout, [&] {
+        focus = FocusOf(window);
+        return child != nullptr && focus == child;
+    });
+    const RECT rect = focus != nullptr ? ClientRectOf(focus) : RECT{-1, -1, -1, -1};
+    JsonObject answer = found ? JsonObject{} : Refusal(L"the focus is elsewhere");
+    if (found) {
+        answer.Flag("ok", true);
+    }
+    return answer.Number("focus_left", rect.left).Number("focus_top", rect.top);
+}
+
+JsonObject Text(HWND window, long left, long top) {
+    HWND child = ChildAt(window, left, top);
+    if (child == nullptr) {
+        return Refusal(L"no child at " + Number(left) + L"," + Number(top));
+    }
+    JsonObject answer;
+    return answer.Flag("ok", true).Text("text", TextOf(child));
+}
+
+// MSAA roles by the names the checks use; any other role is its number.
 std::wstring RoleName(long role) {
     switch (role) {
         case ROLE_SYSTEM_CLIENT:
@@ -290,127 +385,102 @@ std::wstring RoleName(long role) {
 // Role and name of a window's client object, as the system's accessibility library tells a screen
 // reader. The client object, not the frame's: Wine 8 answers neither role nor name for a frame,
 // and the client object of a top-level window is named by its caption too.
-std::wstring AccessibleLine(HWND window) {
+JsonObject AccessibleObject(HWND window) {
+    JsonObject object;
     IAccessible* accessible = nullptr;
     // __uuidof: the import library's IID_IAccessible is no data symbol and would read as code.
     const HRESULT found =
         AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                    reinterpret_cast<void**>(&accessible));
     if (FAILED(found) || accessible == nullptr) {
-        return L"<no object " + Number(static_cast<unsigned long>(found)) + L">\t";
+        return object
+            .Text("role", L"<no object " + Number(static_cast<unsigned long>(found)) + L">")
+            .Text("name", L"");
     }
     VARIANT self{};
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
     VARIANT role{};
-    std::wstring line = L"<no role>";
+    std::wstring role_name = L"<no role>";
     if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4) {
-        line = RoleName(role.lVal);
+        role_name = RoleName(role.lVal);
     }
     VariantClear(&role);
     BSTR name = nullptr;
     const HRESULT named = accessible->get_accName(self, &name);
-    line += L"\t";
-    if (named == S_OK && name != nullptr) {
-        line += name;
-    }
+    object.Text("role", role_name).Text("name", named == S_OK && name != nullptr ? name : L"");
     SysFreeString(name);
     accessible->Release();
-    return line;
+    return object;
 }
 
-int Accessible(HWND window) {
-    if (FAILED(CoInitialize(nullptr))) {
-        Print(L"cannot start COM");
-        return 1;
-    }
-    Print(AccessibleLine(window));
+JsonObject Accessible(HWND window) {
+    std::vector<JsonObject> objects{AccessibleObject(window)};
     for (HWND child : Children(window)) {
         if (IsWindowVisible(child) != FALSE) {
-            Print(AccessibleLine(child));
+            objects.push_back(AccessibleObject(child));
         }
     }
-    CoUninitialize();
-    return 0;
+    JsonObject answer;
+    return answer.Flag("ok", true).Objects("objects", objects);
+}
+
+DWORD Milliseconds(const std::wstring& text) { return static_cast<DWORD>(_wtoi(text.c_str())); }
+
+JsonObject Answer(const std::vector<std::wstring>& fields) {
+    const std::wstring& command = fields[0];
+    const std::size_t count = fields.size();
+    if (command == L"ready" && count == 1) {
+        JsonObject answer;
+        return answer.Flag("ok", true);
+    }
+    if (command == L"wait-box" && count == 2) {
+        return WaitBox(Milliseconds(fields[1]));
+    }
+    if ((command == L"wait-closed" || command == L"wait-active") && count == 3) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(_wtoi64(fields[1].c_str())));
+        return command == L"wait-closed" ? WaitClosed(window, Milliseconds(fields[2]))
+                                         : WaitActive(window, Milliseconds(fields[2]));
+    }
+    if (count < 2) {
+        return Refusal(L"unknown command or wrong arguments: " + command);
+    }
+    HWND window = FindTopLevel(fields[1]);
+    if (window == nullptr) {
+        return Refusal(L"no window titled " + fields[1]);
+    }
+    if (command == L"window" && count == 2) {
+        return Window(window);
+    }
+    if (command == L"controls" && count == 2) {
+        return Controls(window);
+    }
+    if (command == L"accessible" && count == 2) {
+        return Accessible(window);
+    }
+    if (command == L"text" && count == 4) {
+        return Text(window, _wtol(fields[2].c_str()), _wtol(fields[3].c_str()));
+    }
+    if (command == L"wait-focus" && count == 5) {
+        return WaitFocus(window, _wtol(fields[2].c_str()), _wtol(fields[3].c_str()),
+                         Milliseconds(fields[4]));
+    }
+    return Refusal(L"unknown command or wrong arguments: " + command);
 }
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) {
-        return Usage();
-    }
-    const std::wstring command = argv[1];
-    const wchar_t* title = argv[2];
-    if (command == L"wait-box") {
-        return WaitBox(static_cast<DWORD>(_wtoi(argv[2])));
-    }
-    if (command == L"wait-closed" && argc == 4) {
-        // NOLINTNEXTLINE(performance-no-int-to-ptr)
-        HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(_wtoi64(argv[2])));
-        if (PollUntil(static_cast<DWORD>(_wtoi(argv[3])), [&] {
-                return IsWindow(window) == FALSE || IsWindowVisible(window) == FALSE;
-            })) {
-            return 0;
-        }
-        // Still shown: where, and whether its thread still answers, tells a stray click from a
-        // program that hangs.
-        RECT rect{};
-        GetWindowRect(window, &rect);
-        Print(L"still shown at " + Number(rect.left) + L" " + Number(rect.top) + L" " +
-              Number(rect.right - rect.left) + L"x" + Number(rect.bottom - rect.top) +
-              (IsHungAppWindow(window) != FALSE ? L", not answering" : L", answering"));
+int wmain() {
+    // Once for the process: the accessibility objects are COM objects.
+    if (FAILED(CoInitialize(nullptr))) {
+        WriteLine(Refusal(L"cannot start COM").Json());
         return 1;
     }
-    if (command == L"wait-gone" && argc == 4) {
-        const auto timeout = static_cast<DWORD>(_wtoi(argv[3]));
-        if (!PollUntil(timeout, [&] { return FindTopLevel(title) == nullptr; })) {
-            Print(std::wstring(L"still open: ") + title);
-            return 1;
-        }
-        return 0;
+    std::wstring line;
+    while (ReadCommandLine(line)) {
+        WriteLine(Answer(SplitTabs(line)).Json());
     }
-    HWND window = RequireWindow(title);
-    if (window == nullptr) {
-        return 1;
-    }
-    if (command == L"window") {
-        return Window(window);
-    }
-    if (command == L"controls") {
-        return Controls(window);
-    }
-    if (command == L"accessible") {
-        return Accessible(window);
-    }
-    if (command == L"wait-focus" && argc == 6) {
-        HWND child = ChildAt(window, _wtol(argv[3]), _wtol(argv[4]));
-        HWND focus = nullptr;
-        const bool found = PollUntil(static_cast<DWORD>(_wtoi(argv[5])), [&] {
-            focus = FocusOf(window);
-            return child != nullptr && focus == child;
-        });
-        const RECT rect = focus != nullptr ? ClientRectOf(focus) : RECT{-1, -1, -1, -1};
-        Print(Number(rect.left) + L" " + Number(rect.top));
-        return found ? 0 : 1;
-    }
-    if (command == L"centre" && argc == 4 && std::wstring(argv[3]) == L"button") {
-        HWND button = FirstButton(window);
-        if (button == nullptr) {
-            Print(L"no button");
-            return 1;
-        }
-        Print(ScreenCentre(button));
-        return 0;
-    }
-    if (command == L"text" && argc == 5) {
-        HWND child = ChildAt(window, _wtol(argv[3]), _wtol(argv[4]));
-        if (child == nullptr) {
-            Print(L"no child at that position");
-            return 1;
-        }
-        Print(TextOf(child));
-        return 0;
-    }
-    return Usage();
+    CoUninitialize();
+    return 0;
 }

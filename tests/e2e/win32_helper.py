@@ -1,0 +1,104 @@
+"""The Win32 helper (tests/e2e/win32/driver.cpp) as one long-lived process of a run.
+
+It runs beside the program under test in the same Wine, reads one command a line (fields
+separated by tabs) and answers each with one JSON object on one line. A Wine process costs seconds
+to start under emulation, so one process answers every question of a run.
+"""
+import json
+import queue
+import subprocess
+import threading
+from pathlib import Path
+
+# How long the first answer may take: the Wine process starts first.
+START_SECONDS = 60
+# How long any other answer may take beyond the wait the command itself was given.
+ANSWER_SECONDS = 20
+
+
+class HelperError(Exception):
+    """The helper could not be started or gave no answer: nothing is known about the program."""
+
+
+class Win32Helper:
+    def __init__(self, route, helper_exe, env, work, scale):
+        self.route, self.helper_exe, self.env = route, helper_exe, env
+        self.log_path = Path(work) / "helper.err"
+        self.scale = scale
+        self.process = None
+        self.answers = queue.Queue()
+
+    def ask(self, *fields, wait_ms=0):
+        """The helper's answer to one command, a dict with "ok". `wait_ms` is the wait the command
+        is given inside the helper; the answer may take that long and more. A helper that ended
+        or fell silent is started once more before the command fails."""
+        for attempt in (1, 2):
+            try:
+                if self.process is None:
+                    self._start()
+                return self._exchange(fields, wait_ms / 1000 + ANSWER_SECONDS * self.scale)
+            except HelperError as error:
+                self.close()
+                if attempt == 2:
+                    raise
+                print(f"note: the Win32 helper failed ({fields[0]}): {error}; starting it again",
+                      flush=True)
+        raise AssertionError("unreachable")
+
+    def close(self):
+        if self.process is None:
+            return
+        process, self.process = self.process, None
+        if process.poll() is None:
+            try:
+                process.stdin.close()
+                process.wait(timeout=5 * self.scale)
+            except (OSError, subprocess.TimeoutExpired):
+                process.kill()
+                process.wait()
+
+    def _start(self):
+        with self.log_path.open("ab") as log:
+            self.process = self.route.popen([self.helper_exe], self.env, stdin=subprocess.PIPE,
+                                            stdout=subprocess.PIPE, stderr=log)
+        # A queue of its own per process, so that a late answer of an ended one is never read.
+        self.answers = queue.Queue()
+        threading.Thread(target=_read_lines, args=(self.process.stdout, self.answers),
+                         daemon=True).start()
+        self._exchange(("ready",), START_SECONDS * self.scale)
+
+    def _exchange(self, fields, seconds):
+        line = "\t".join(map(str, fields))
+        try:
+            self.process.stdin.write(line.encode() + b"\n")
+            self.process.stdin.flush()
+        except OSError as error:
+            raise HelperError(f"cannot write to it ({error}){self._ended()}") from error
+        try:
+            answer = self.answers.get(timeout=seconds)
+        except queue.Empty:
+            raise HelperError(f"no answer to {fields[0]} within {seconds:.0f} s") from None
+        if answer is None:
+            raise HelperError(f"it ended without an answer{self._ended()}")
+        try:
+            parsed = json.loads(answer)
+        except ValueError:
+            raise HelperError(f"not one JSON line: {answer[:200]!r}") from None
+        if "ok" not in parsed:
+            raise HelperError(f"an answer without ok: {answer[:200]!r}")
+        return parsed
+
+    def _ended(self):
+        try:
+            code = self.process.wait(timeout=2)
+        except subprocess.TimeoutExpired:
+            return ""
+        tail = self.log_path.read_text(errors="replace").strip()[-300:] if self.log_path.exists() else ""
+        return f": exit code {code}, {tail or 'nothing on stderr'}"
+
+
+def _read_lines(stream, answers):
+    """Hands each line of the helper's output to `answers`; None when the output ends."""
+    for raw in stream:
+        answers.put(raw.decode("utf-8", "replace"))
+    answers.put(None)
