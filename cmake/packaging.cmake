@@ -66,6 +66,13 @@ if(KESTAVO_FRONTEND STREQUAL "qt")
             DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    # A package built for an older system sorts below the one of the same release built on
+    # Debian 12 ("~deb11"), so an upgraded system takes the newer build.
+    set(KESTAVO_DEB_VERSION_SUFFIX "" CACHE STRING "Appended to the .deb's version")
+    set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION}${KESTAVO_DEB_VERSION_SUFFIX})
+    if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    endif()
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kestavo developers <kestavo@example.org>")
     set(CPACK_DEBIAN_PACKAGE_SECTION education)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

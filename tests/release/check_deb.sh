@@ -84,7 +84,13 @@ esac
 for library in libc6 libstdc++6 $qt_packages; do
     grep -qxF "$library" <<<"$names" || fail "does not depend on $library"
 done
-[[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] || fail "architecture"
+case $(readelf -hW "$work/root/usr/bin/kestavo" | sed -n 's/^ *Machine: *//p') in
+    *X86-64) machine=amd64 ;;
+    AArch64) machine=arm64 ;;
+    *) machine=unknown ;;
+esac
+[[ $(dpkg-deb -f "$deb" Architecture) == "$machine" ]] ||
+    fail "the package's architecture is not the program's ($machine)"
 pass "dependencies declared"
 
 if command -v lintian >/dev/null; then
