@@ -75,7 +75,7 @@ bash "$(dirname "$0")/check_elf_hardening.sh" "$work/root/usr/bin/kestavo" >"$wo
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+names=$(sed 's/ *([^)]*)//g; s/ *[,|] */\n/g' <<<"$depends")
 qt_major=$(sed -n 's/^KESTAVO_QT_MAJOR:[A-Z]*=//p' "$build/CMakeCache.txt")
 case $qt_major in
     5) qt_packages="libqt5core5a libqt5gui5 libqt5widgets5" ;;
