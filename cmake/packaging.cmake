@@ -35,6 +35,9 @@ if(KESTAVO_FRONTEND STREQUAL "qt")
 
     install(FILES ${KESTAVO_PACKAGING_DIR}/linux/kestavo.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    # The software centres list the program from its AppStream metainfo.
+    install(FILES ${KESTAVO_PACKAGING_DIR}/linux/org.example.kestavo.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
     # The icon at the hicolor sizes, cut from the program's own .ico at build time.
     find_program(KESTAVO_CONVERT convert REQUIRED)
@@ -63,6 +66,13 @@ if(KESTAVO_FRONTEND STREQUAL "qt")
             DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    # A package built for an older system sorts below the one of the same release built on
+    # Debian 12 ("~deb11"), so an upgraded system takes the newer build.
+    set(KESTAVO_DEB_VERSION_SUFFIX "" CACHE STRING "Appended to the .deb's version")
+    set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION}${KESTAVO_DEB_VERSION_SUFFIX})
+    if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+    endif()
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kestavo developers <kestavo@example.org>")
     set(CPACK_DEBIAN_PACKAGE_SECTION education)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -72,11 +82,15 @@ first and the last student number of a range and, if wanted, one blocked
 number; each press of the draw button shows a random number of the range.
 A drawn blocked number is rejected with a request to draw again. The user
 interface is in simplified Chinese.")
-    # The libraries come from dpkg-shlibdeps; Qt's X11 platform plugin is loaded at run time, so
-    # it is named here.
+    # The libraries come from dpkg-shlibdeps; Qt's platform plugins are loaded at run time, so
+    # Qt 6's are named here (Qt 5's come with libqt5gui5, which the program links).
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
+    if(KESTAVO_QT_MAJOR STREQUAL "5")
+        set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qttranslations5-l10n")
+    else()
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+        set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
+    endif()
 elseif(KESTAVO_FRONTEND STREQUAL "win32")
     # CPack stages the files; the zip itself is written by a script that leaves no builder's mark.
     set(CPACK_GENERATOR External)

@@ -25,6 +25,15 @@ void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
     }
 }
 
+// Where Qt's own translations are installed; Qt 6 renamed the call.
+QString TranslationsFolder() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#else
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#endif
+}
+
 }  // namespace
 
 int main() {
@@ -48,7 +57,7 @@ int main() {
     // Qt's own texts (the OK button) in the user's language, where Qt's translations are installed.
     QTranslator translator;
     if (translator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                        TranslationsFolder())) {
         QApplication::installTranslator(&translator);
     }
     return kestavo::StartProgram();

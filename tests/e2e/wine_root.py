@@ -243,7 +243,7 @@ class Root:
         delete_root(self.path)
         self.folder.mkdir(parents=True, exist_ok=True)
         self.log.write_text("")
-        print(f"making the {self.route} Wine root in {self.path} (log: {self.log})", flush=True)
+        print(f"making the {self.route} root in {self.path} (log: {self.log})", flush=True)
         self._bootstrap()
         self._install()
         self._strip_windows_debug_sections()

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,9 @@
 #include "platform/qt/text_qt.h"
 #include "services/message_box.h"
 #include "tests/qt/main_window_qt_test.h"
+
+// A row's button to click; Qt 5 does not register the type for test data by itself.
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 namespace kestavo {
 namespace {
@@ -114,8 +118,11 @@ Widget* Control(std::string_view name) {
     return qobject_cast<Widget*>(Window().Control(name));
 }
 
+// Types at the end of the box's text: the click alone puts the cursor where it lands, which
+// depends on the font's widths.
 void Type(std::string_view box, const QString& text) {
     QTest::mouseClick(Control(box), Qt::LeftButton);
+    QTest::keyClick(Control(box), Qt::Key_End);
     for (const QChar character : text) {
         // keyClicks takes Latin-1 only; wider characters arrive as a key with their text.
         QTest::sendKeyEvent(QTest::Click, Control(box), Qt::Key_unknown, QString(character),
@@ -172,7 +179,8 @@ void MainWindowTest::windowAndControlsComeFromTheDescription() {
 
     QCOMPARE(Window().findChildren<QWidget*>().size(), description.controls.size());
     for (const ControlDescription& row : description.controls) {
-        const QByteArray where = QByteArray(row.name.data(), qsizetype(row.name.size()));
+        const QByteArray where =
+            QByteArray(row.name.data(), static_cast<qt::QtLength>(row.name.size()));
         QWidget* widget = Control(row.name);
         QVERIFY2(widget != nullptr, where);
         QCOMPARE(widget->geometry(),
@@ -406,7 +414,7 @@ void MainWindowTest::screenReadersHearEveryControlByItsName() {
     }};
     for (const Expected& row : expected) {
         QAccessibleInterface* control = accessible(Control(row.control));
-        const QByteArray where(row.control.data(), qsizetype(row.control.size()));
+        const QByteArray where(row.control.data(), static_cast<qt::QtLength>(row.control.size()));
         QCOMPARE(control->role(), row.role);
         QVERIFY2(control->text(QAccessible::Name) == QString::fromUtf8(row.name), where);
         QVERIFY2(control->parent() == window, where);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb of the Linux program with CPack and checks what it holds: the program, its
-# desktop entry, the icon at the hicolor sizes, the Debian documents, the dependencies, the
-# hardening of the stripped program; then lintian.
+# desktop entry and AppStream metainfo, the icon at the hicolor sizes, the Debian documents, the
+# dependencies on the Qt it was built with, the hardening of the stripped program; then lintian.
 # Usage: check_deb.sh BUILD_DIR
 set -uo pipefail
 
@@ -26,6 +26,7 @@ echo "$files"
 expected=(
     "-rwxr-xr-x ./usr/bin/kestavo"
     "-rw-r--r-- ./usr/share/applications/kestavo.desktop"
+    "-rw-r--r-- ./usr/share/metainfo/org.example.kestavo.metainfo.xml"
     "-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/kestavo.png"
     "-rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/kestavo.png"
     "-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/kestavo.png"
@@ -51,6 +52,21 @@ desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
 grep -qx 'Name=Kestavo' "$desktop" && grep -q '^Name\[zh_CN\]=' "$desktop" &&
     grep -qx 'Exec=kestavo' "$desktop" && grep -qx 'Icon=kestavo' "$desktop" ||
     fail "the desktop entry lacks its Chinese or English name, its command or its icon"
+# The software centres' view: names and summaries in both languages, the screenshots, and the
+# desktop entry it launches, which must be in the package.
+metainfo=$work/root/usr/share/metainfo/org.example.kestavo.metainfo.xml
+if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net --pedantic "$metainfo" || fail "the AppStream metainfo does not validate"
+else
+    fail "appstreamcli is missing (appstream): the AppStream metainfo is not checked"
+fi
+launched=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+[[ -f $work/root/usr/share/applications/$launched ]] ||
+    fail "the metainfo launches \"$launched\", which the package lacks"
+for element in '<name>Kestavo</name>' '<name xml:lang="zh_CN">' '<summary>' \
+    '<summary xml:lang="zh_CN">' '<screenshot type="default">'; do
+    grep -qF -- "$element" "$metainfo" || fail "the metainfo lacks $element"
+done
 file "$work/root/usr/bin/kestavo" | grep -q 'stripped' || fail "the program is not stripped"
 file "$work/root/usr/bin/kestavo" | grep -q 'not stripped' && fail "the program is not stripped"
 pass "contents, icons and desktop entry"
@@ -59,11 +75,22 @@ bash "$(dirname "$0")/check_elf_hardening.sh" "$work/root/usr/bin/kestavo" >"$wo
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+names=$(sed 's/ *([^)]*)//g; s/ *[,|] */\n/g' <<<"$depends")
+qt_major=$(sed -n 's/^KESTAVO_QT_MAJOR:[A-Z]*=//p' "$build/CMakeCache.txt")
+case $qt_major in
+    5) qt_packages="libqt5core5a libqt5gui5 libqt5widgets5" ;;
+    *) qt_packages="libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins" ;;
+esac
+for library in libc6 libstdc++6 $qt_packages; do
     grep -qxF "$library" <<<"$names" || fail "does not depend on $library"
 done
-[[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] || fail "architecture"
+case $(readelf -hW "$work/root/usr/bin/kestavo" | sed -n 's/^ *Machine: *//p') in
+    *X86-64) machine=amd64 ;;
+    AArch64) machine=arm64 ;;
+    *) machine=unknown ;;
+esac
+[[ $(dpkg-deb -f "$deb" Architecture) == "$machine" ]] ||
+    fail "the package's architecture is not the program's ($machine)"
 pass "dependencies declared"
 
 if command -v lintian >/dev/null; then
