@@ -8,9 +8,10 @@ The control layout comes from the window description, printed as JSON by kestavo
 
   driver.py --program linux|windows --suite end-to-end|soak|memcheck|strace [options]
 
-The Windows program runs under the host's 64-bit Wine when it is an x64 build; a 32-bit build runs
-under a Wine kept in a scratch root (wine_i686.py), by the route KESTAVO_WINE_ROUTE names (wine32
-or wow64) or else the one the kernel allows.
+The Windows program runs under the host's 64-bit Wine when it is an x64 build. A 32-bit build runs
+under Debian 12's wine32 kept in a scratch root (wine_i686.py) where the kernel runs 32-bit code,
+or, with KESTAVO_WINE_ROUTE=system-wine32, under the Wine of the machine the driver runs on: the
+emulated machine that x86_runs.py boots to run this driver in.
 """
 import argparse
 import contextlib
@@ -32,6 +33,7 @@ from wine_root import SetupError
 
 HERE = Path(__file__).resolve().parent
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
+OPENBOX_CONFIG = "/etc/xdg/openbox/rc.xml"
 BOX_TITLE = "信息："
 EMPTY_RANGE = "首尾值为空"
 DRAW_AGAIN = "请重新抽选一次"
@@ -87,6 +89,13 @@ def xdotool(*args):
                    stderr=subprocess.DEVNULL, timeout=30)
 
 
+def painted(window):
+    """Whether an X window's content has more than one colour."""
+    spread = output(["import", "-window", str(window), "-format", "%[fx:standard_deviation]",
+                     "info:"], timeout=30)
+    return spread is not None and spread.strip() not in ("", "0")
+
+
 def set_clipboard(path):
     subprocess.run(["xclip", "-selection", "clipboard", "-i", str(path)], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -129,8 +138,13 @@ def start_screen(processes, work):
         raise Stop("Xvfb did not start: " + (work / "xvfb.log").read_text(errors="replace"))
     os.environ["DISPLAY"] = f":{number}"
     os.environ.pop("WAYLAND_DISPLAY", None)
+    # openbox elides a title that does not fit beside its buttons, and a message box is too narrow
+    # for its title beside four: with only the close button it reads in full.
+    config = work / "openbox-rc.xml"
+    config.write_text(re.sub(r"<titleLayout>.*?</titleLayout>", "<titleLayout>NLC</titleLayout>",
+                             Path(OPENBOX_CONFIG).read_text()))
     with open(work / "openbox.log", "wb") as log:
-        processes.start(["openbox"], stdout=log, stderr=log)
+        processes.start(["openbox", "--config-file", str(config)], stdout=log, stderr=log)
     if not poll(lambda: "window id" in (output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""),
                 30, 0.05):
         raise Stop("openbox did not start")
@@ -229,6 +243,11 @@ class Program:
 
     def screenshot(self, name, window=None):
         target = Path(self.options.screenshots) / f"{self.shot_prefix}-{name}.png"
+        # A box just found may not be painted yet, all one colour: a picture of it would show
+        # nothing a person could check.
+        shown = window or self.find_window(BOX_TITLE) or self.window
+        if shown:
+            poll(lambda: painted(shown), 10 * self.time_scale, 0.2)
         subprocess.run(["import", "-window", "root", str(target)], check=False)
         if window is not None:
             x, y, width, height = self.frame_rect(window)
@@ -436,6 +455,9 @@ class HostWine64:
     name = "host-wine64"
     arch = "x64"
     loader = "/usr/lib/wine/wine64"
+    server = "/usr/lib/wine/wineserver"
+    # Bounds on waits are multiplied by this.
+    wait_factor = 1
 
     def __init__(self, prefix=None):
         self.prefix = prefix
@@ -469,8 +491,23 @@ class HostWine64:
 
     def stop(self):
         if self.env:
-            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, **self.env},
-                           check=False, stderr=subprocess.DEVNULL, timeout=30)
+            subprocess.run([self.server, "-k"], env={**os.environ, **self.env},
+                           check=False, stderr=subprocess.DEVNULL, timeout=30 * self.wait_factor)
+
+
+class SystemWine32(HostWine64):
+    """The 32-bit Wine of the machine the driver runs on: Debian 12's wine32 inside the emulated
+    machine (vm_image.py), whose prefix was booted when its image was made. Waits there are
+    bounded by KESTAVO_WAIT_FACTOR times the usual, as emulated code runs several times slower."""
+
+    name = "system-wine32"
+    arch = "x86"
+    loader = "/usr/lib/wine/wine"
+    server = "/usr/lib/wine/wineserver32"
+
+    def __init__(self, prefix=None):
+        super().__init__(prefix)
+        self.wait_factor = float(os.environ.get("KESTAVO_WAIT_FACTOR") or 1)
 
 
 def pe_machine(path):
@@ -487,6 +524,8 @@ def wine_route(options):
     32-bit program with exit code 0 and no window, so it is never used for one."""
     forced = os.environ.get("KESTAVO_WINE_ROUTE") or None
     arch = pe_machine(options.exe)
+    if forced == SystemWine32.name and arch == SystemWine32.arch:
+        return SystemWine32(options.wine_prefix)
     if arch == "x64":
         if forced not in (None, HostWine64.name):
             print(f"note: KESTAVO_WINE_ROUTE={forced} is for 32-bit programs; this one is x64",
@@ -536,6 +575,8 @@ class WindowsProgram(Program):
         self.route = route
         self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
         self.shot_prefix = f"windows-{route.arch}-{options.lang.split('.')[0]}"
+        self.time_scale = route.wait_factor
+        self.wait_ms = int(self.wait_ms * route.wait_factor)
         self.centres = {}
         self.box_button = None
         self.refusal = ""
@@ -549,6 +590,7 @@ class WindowsProgram(Program):
             # means Wine did not get it to answer at all, which says nothing about the program.
             return result.returncode == 0 or (result.returncode == 1 and result.stdout.strip())
 
+        timeout *= self.time_scale
         result = self.route.run(argv, self.env, timeout)
         if not answered(result):
             print(f"note: the Win32 helper did not run ({args[0]}): exit code {result.returncode}, "
@@ -567,7 +609,8 @@ class WindowsProgram(Program):
         self.processes.started.append(self.process)
         # Nothing is believed before the window is seen: a program that cannot run may well end
         # with exit code 0 and show nothing.
-        poll(lambda: self.find_window(self.layout.caption) or not self.alive(), 60, 0.1)
+        poll(lambda: self.find_window(self.layout.caption) or not self.alive(), 60 * self.time_scale,
+             0.1)
         self.window = self.find_window(self.layout.caption)
         if not self.window:
             ended = "still runs" if self.alive() else f"ended with exit code {self.process.returncode}"
@@ -1192,7 +1235,7 @@ def main():
                 route.start(work, {**os.environ, "LANG": options.lang, "LC_ALL": options.lang})
                 print(f"wine route {route.name} ({route.arch}) ready in {time.monotonic() - started:.0f} s",
                       flush=True)
-                layout = Layout(route.run([options.layout], os.environ, 60).stdout)
+                layout = Layout(route.run([options.layout], os.environ, 60 * route.wait_factor).stdout)
                 program = WindowsProgram(options, layout, work, processes, route)
             if options.suite == "end-to-end":
                 if options.front_end_test:
