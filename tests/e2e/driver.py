@@ -470,13 +470,13 @@ class HostWine64:
         self.env = {"WINELOADER": self.loader, "WINEPREFIX": str(prefix), "WINEDEBUG": "-all",
                     "WINEDLLOVERRIDES": "mscoree,mshtml="}
         if not (prefix / "system.reg").exists():
-            result = self.run(["wineboot", "-i"], env, timeout=180)
+            result = self.run(["wineboot", "-i"], env, timeout=180 * self.wait_factor)
             if result.returncode != 0:
                 shutil.rmtree(prefix, ignore_errors=True)
                 raise Stop("wineboot failed: " + result.stdout + result.stderr)
         fonts = Path(work_dir) / "cjk-fonts.reg"
         fonts.write_text(cjk_font_registry(), encoding="ascii")
-        result = self.run(["reg", "import", fonts], env, timeout=120)
+        result = self.run(["reg", "import", fonts], env, timeout=120 * self.wait_factor)
         if result.returncode != 0:
             raise Stop("cannot set the CJK font substitutes: " + result.stdout + result.stderr)
 

@@ -9,6 +9,7 @@ nothing in the cache.
 
 from __future__ import annotations
 
+import re
 import shutil
 import subprocess
 import threading
@@ -20,6 +21,8 @@ from typing import TextIO
 from wine_root import SetupError
 
 GUEST_INIT = "/usr/local/sbin/kestavo-init"
+# The firmware's screen resets and colours: not for a log.
+TERMINAL_CONTROL = re.compile(r"\x1b(?:\[[0-9;?]*[A-Za-z]|c)|\r")
 # Room on the job disk for what a run brings back (logs, screenshots) beyond what it carries in.
 JOB_SLACK_MIB = 256
 
@@ -28,7 +31,6 @@ JOB_SLACK_MIB = 256
 class Result:
     status: int | None  # the job's exit code; None when it left none
     out: Path
-    booted_seconds: float  # from start to the job's first line
     seconds: float
     console_tail: str
 
@@ -68,14 +70,11 @@ class Machine:
         machine = subprocess.Popen(self.argv(job_disk), stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         lines: list[str] = []
-        first_line: list[float] = []
 
         def copy() -> None:
             assert machine.stdout is not None
             for raw in machine.stdout:
-                line = raw.decode("utf-8", "replace").replace("\r", "")
-                if not first_line:
-                    first_line.append(time.monotonic() - started)
+                line = TERMINAL_CONTROL.sub("", raw.decode("utf-8", "replace"))
                 lines.append(line)
                 del lines[:-40]
                 console.write(line)
@@ -99,8 +98,7 @@ class Machine:
         job_disk.unlink(missing_ok=True)
         status_file = out / "out" / "status"
         status = int(status_file.read_text()) if status_file.exists() else None
-        return Result(status, out / "out", first_line[0] if first_line else 0.0,
-                      time.monotonic() - started, "".join(lines[-20:]))
+        return Result(status, out / "out", time.monotonic() - started, "".join(lines[-20:]))
 
 
 def folder_mib(path: Path) -> int:

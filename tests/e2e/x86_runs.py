@@ -30,7 +30,7 @@ from wine_root import SetupError, choose_route, probe_line  # noqa: E402
 # Waits inside the emulated machine are bounded by this many times the usual.
 VM_WAIT_FACTOR = 4
 # A bound on one boot running every suite.
-VM_SECONDS = 3 * 3600
+VM_SECONDS = 90 * 60
 
 
 def parse(argv: list[str]) -> tuple[dict[str, str], list[tuple[str, list[str]]]]:
@@ -46,6 +46,13 @@ def parse(argv: list[str]) -> tuple[dict[str, str], list[tuple[str, list[str]]]]
     if any(not run for run in runs) or len(head) % 2:
         raise SystemExit(__doc__)
     return options, [(run[0], run[1:]) for run in runs]
+
+
+def note(results: Path, line: str) -> None:
+    """Prints a line of the summary that ./test shows after the runs."""
+    print(line, flush=True)
+    with (results / "summary.txt").open("a") as summary:
+        summary.write(line + "\n")
 
 
 def show(results: Path, name: str) -> int:
@@ -70,7 +77,7 @@ def run_natively(runs, results: Path, screenshots: Path) -> None:
             code = subprocess.run(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
                                   check=False).returncode
         (results / f"{name}.status").write_text(f"{code}\n")
-        print(f"{name}: exit code {code} in {time.monotonic() - began:.0f} s", flush=True)
+        note(results, f"  {name}: exit code {code} in {time.monotonic() - began:.0f} s")
 
 
 def guest_job(runs, job: Path) -> None:
@@ -83,7 +90,7 @@ def guest_job(runs, job: Path) -> None:
     lines = ["export LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 KESTAVO_WINE_ROUTE=system-wine32",
              f"export KESTAVO_WAIT_FACTOR={VM_WAIT_FACTOR}",
              "mkdir -p out/runs out/screenshots",
-             'echo "machine up in $(cut -d" " -f1 /proc/uptime) s"']
+             "cut -d' ' -f1 /proc/uptime > out/booted-seconds"]
     for name, args in runs:
         guest_args = []
         for arg in args:
@@ -100,29 +107,36 @@ def guest_job(runs, job: Path) -> None:
         lines += [f"echo '== {name}'; began=$(date +%s)",
                   f"{{ {command}; echo $? > out/runs/{name}.status; }} 2>&1"
                   f" | tee out/runs/{name}.log",
-                  f'echo "== {name}: exit code $(cat out/runs/{name}.status)'
-                  f' in $(( $(date +%s) - began )) s"']
+                  f"echo $(( $(date +%s) - began )) > out/runs/{name}.seconds"]
     (job / "run").write_text("\n".join(lines) + "\n")
 
 
 def run_in_machine(runs, results: Path, screenshots: Path) -> None:
     began = time.monotonic()
     image, seconds = ensure_image()
-    print(f"vm image {image.folder}: ready in {seconds:.0f} s", flush=True)
+    note(results, f"  image {image.folder}: ready in {seconds:.0f} s")
     job = results / "job"
     guest_job(runs, job)
     result = Machine(image).run(job, results / "machine", VM_SECONDS, sys.stdout)
     shutil.rmtree(job, ignore_errors=True)
+    booted = result.out / "booted-seconds"
+    if booted.exists():
+        note(results, f"  machine booted in {float(booted.read_text()):.0f} s (its own clock)")
     for name, _ in runs:
         for suffix in (".log", ".status"):
             found = result.out / "runs" / f"{name}{suffix}"
             if found.exists():
                 shutil.copyfile(found, results / f"{name}{suffix}")
+        status, seconds = (result.out / "runs" / f"{name}{suffix}"
+                           for suffix in (".status", ".seconds"))
+        if status.exists() and seconds.exists():
+            note(results, f"  {name}: exit code {int(status.read_text())} in "
+                          f"{int(seconds.read_text())} s")
     shots = result.out / "screenshots"
     for shot in shots.glob("*.png") if shots.is_dir() else ():
         shutil.copyfile(shot, screenshots / shot.name)
-    print(f"vm: booted to the job in {result.booted_seconds:.0f} s, all suites in "
-          f"{result.seconds:.0f} s; {time.monotonic() - began:.0f} s with the image", flush=True)
+    note(results, f"  the machine's run: {result.seconds:.0f} s; with the image "
+                  f"{time.monotonic() - began:.0f} s")
     if result.status is None:
         raise SetupError(f"the emulated machine did not finish its job: {result.why()}")
 
@@ -140,16 +154,16 @@ def main() -> int:
     try:
         forced = os.environ.get("KESTAVO_WINE_ROUTE") or None
         route = choose_route(forced)
-        print(f"32-bit Windows route: {route} "
-              f"({'forced by KESTAVO_WINE_ROUTE' if forced else probe_line()})", flush=True)
+        note(results, f"32-bit Windows route: {route} "
+                      f"({'forced by KESTAVO_WINE_ROUTE' if forced else probe_line()})")
         if route == "wine32":
             run_natively(runs, results, screenshots)
         else:
             run_in_machine(runs, results, screenshots)
     except SetupError as error:
-        print(f"FAIL: the 32-bit Windows runs could not be set up: {error}", flush=True)
+        note(results, f"FAIL: the 32-bit Windows runs could not be set up: {error}")
         return 1
-    print(f"32-bit Windows runs done in {time.monotonic() - began:.0f} s", flush=True)
+    note(results, f"32-bit Windows runs done in {time.monotonic() - began:.0f} s")
     return 0
 
 
