@@ -90,10 +90,17 @@ def xdotool(*args):
 
 
 def painted(window):
-    """Whether an X window's content has more than one colour."""
-    spread = output(["import", "-window", str(window), "-format", "%[fx:standard_deviation]",
-                     "info:"], timeout=30)
-    return spread is not None and spread.strip() not in ("", "0")
+    """A test of whether an X window shows its content: more than one colour, the same in two
+    looks in a row (a window just raised shows what was on screen there until it repaints)."""
+    looks = []
+
+    def test():
+        look = output(["import", "-window", str(window), "-format", "%# %[fx:standard_deviation]",
+                       "info:"], timeout=30)
+        looks.append(look)
+        return look is not None and look.split()[-1] != "0" and looks[-2:-1] == [look]
+
+    return test
 
 
 def set_clipboard(path):
@@ -243,11 +250,14 @@ class Program:
 
     def screenshot(self, name, window=None):
         target = Path(self.options.screenshots) / f"{self.shot_prefix}-{name}.png"
-        # A box just found may not be painted yet, all one colour: a picture of it would show
-        # nothing a person could check.
-        shown = window or self.find_window(BOX_TITLE) or self.window
+        # A click on the main window under a box raises it over the box, and a box just found
+        # may not be painted yet: a picture of either would not show the box.
+        box = self.find_window(BOX_TITLE)
+        if box:
+            xdotool("windowraise", box)
+        shown = window or box or self.window
         if shown:
-            poll(lambda: painted(shown), 10 * self.time_scale, 0.2)
+            poll(painted(shown), 10 * self.time_scale, 0.2)
         subprocess.run(["import", "-window", "root", str(target)], check=False)
         if window is not None:
             x, y, width, height = self.frame_rect(window)
