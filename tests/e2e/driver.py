@@ -14,9 +14,10 @@ JSON by kestavo_window_layout.
 Every wait is on an event, bounded; the bounds are multiplied by one factor, --time-scale (or
 KESTAVO_E2E_TIME_SCALE), for slow machines and emulated ones.
 
-The Windows program runs under the host's 64-bit Wine when it is an x64 build; a 32-bit build runs
-under a Wine kept in a scratch root (wine_i686.py), by the route KESTAVO_WINE_ROUTE names (wine32
-or wow64) or else the one the kernel allows.
+The Windows program runs under the host's 64-bit Wine when it is an x64 build. A 32-bit build runs
+under Debian 12's wine32 kept in a scratch root (wine_i686.py) where the kernel runs 32-bit code,
+or, with KESTAVO_WINE_ROUTE=system-wine32, under the Wine of the machine the driver runs on: the
+emulated machine that x86_runs.py boots to run this driver in.
 """
 import abc
 import argparse
@@ -40,6 +41,7 @@ from win32_helper import HelperError, Win32Helper
 
 HERE = Path(__file__).resolve().parent
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
+OPENBOX_CONFIG = "/etc/xdg/openbox/rc.xml"
 
 
 class Stop(Exception):
@@ -99,6 +101,20 @@ def xdotool(*args):
                    stderr=subprocess.DEVNULL, timeout=scaled(60))
 
 
+def painted(window):
+    """A test of whether an X window shows its content: more than one colour, the same in two
+    looks in a row (a window just raised shows what was on screen there until it repaints)."""
+    looks = []
+
+    def test():
+        look = output(["import", "-window", str(window), "-format", "%# %[fx:standard_deviation]",
+                       "info:"], timeout=30)
+        looks.append(look)
+        return look is not None and look.split()[-1] != "0" and looks[-2:-1] == [look]
+
+    return test
+
+
 def set_clipboard(path):
     subprocess.run(["xclip", "-selection", "clipboard", "-i", str(path)], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=scaled(60))
@@ -143,8 +159,13 @@ def start_screen(processes, work):
         raise Stop("Xvfb did not start: " + (work / "xvfb.log").read_text(errors="replace"))
     os.environ["DISPLAY"] = f":{number}"
     os.environ.pop("WAYLAND_DISPLAY", None)
+    # openbox elides a title that does not fit beside its buttons, and a message box is too narrow
+    # for its title beside four: with only the close button it reads in full.
+    config = work / "openbox-rc.xml"
+    config.write_text(re.sub(r"<titleLayout>.*?</titleLayout>", "<titleLayout>NLC</titleLayout>",
+                             Path(OPENBOX_CONFIG).read_text()))
     with open(work / "openbox.log", "wb") as log:
-        processes.start(["openbox"], stdout=log, stderr=log)
+        processes.start(["openbox", "--config-file", str(config)], stdout=log, stderr=log)
     if not poll(lambda: "window id" in (output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""),
                 scaled(30), 0.05):
         raise Stop("openbox did not start")
@@ -356,8 +377,16 @@ class Program(abc.ABC):
     def screenshot(self, name, window=None):
         """The screen, or the window with its frame, as a PNG under the screenshots folder."""
         target = Path(self.options.screenshots) / f"{self.shot_prefix}-{name}.png"
+        # A click on the main window under a box raises it over the box, and a box just found
+        # may not be painted yet: a picture of either would not show the box.
+        box = self.find_window(self.layout.box_title)
+        if box:
+            xdotool("windowraise", box)
+        shown = window or box or self.window
+        if shown:
+            poll(painted(shown), self.bound(10), 0.2)
         subprocess.run(["import", "-window", "root", str(target)], check=False, timeout=self.bound(60))
-        if window:
+        if window is not None:
             x, y, width, height = self.frame_rect(window)
             subprocess.run(["convert", str(target), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
                             str(target)], check=False, timeout=self.bound(60))
@@ -573,6 +602,7 @@ class HostWine64:
     name = "host-wine64"
     arch = "x64"
     loader = "/usr/lib/wine/wine64"
+    server = "/usr/lib/wine/wineserver"
 
     def __init__(self, prefix=None):
         self.prefix = prefix
@@ -606,8 +636,19 @@ class HostWine64:
 
     def stop(self):
         if self.env:
-            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env={**os.environ, **self.env},
+            subprocess.run([self.server, "-k"], env={**os.environ, **self.env},
                            check=False, stderr=subprocess.DEVNULL, timeout=scaled(30))
+
+
+class SystemWine32(HostWine64):
+    """The 32-bit Wine of the machine the driver runs on: Debian 12's wine32 inside the emulated
+    machine (vm_image.py), whose prefix was booted when its image was made. Waits there are
+    bounded by the driver's time scale, which the emulated machine sets higher."""
+
+    name = "system-wine32"
+    arch = "x86"
+    loader = "/usr/lib/wine/wine"
+    server = "/usr/lib/wine/wineserver32"
 
 
 def pe_machine(path):
@@ -624,6 +665,8 @@ def wine_route(options):
     32-bit program with exit code 0 and no window, so it is never used for one."""
     forced = os.environ.get("KESTAVO_WINE_ROUTE") or None
     arch = pe_machine(options.exe)
+    if forced == SystemWine32.name and arch == SystemWine32.arch:
+        return SystemWine32(options.wine_prefix)
     if arch == "x64":
         if forced not in (None, HostWine64.name):
             print(f"note: KESTAVO_WINE_ROUTE={forced} is for 32-bit programs; this one is x64",

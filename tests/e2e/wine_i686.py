@@ -1,9 +1,9 @@
 """Runs 32-bit Windows programs under a 32-bit-capable Wine kept in a scratch root.
 
-open_route() picks the route (Debian 12's wine32 where the kernel runs 32-bit programs, sid's
-WoW64 Wine where it only lets 64-bit programs switch to 32-bit code, or the one KESTAVO_WINE_ROUTE
-forces), makes its root once, and returns a WineRoute: the end-to-end driver's way of running the
-32-bit program. All the programs of one run share one private mount and PID namespace, so the
+open_route() makes the root of Debian 12's wine32 once, where the kernel runs 32-bit programs (or
+KESTAVO_WINE_ROUTE=wine32 forces it), and returns a WineRoute: the end-to-end driver's way of
+running the 32-bit program. Elsewhere the driver itself runs inside the emulated machine
+(x86_runs.py). All the programs of one run share one private mount and PID namespace, so the
 program under test and the driver that reads its windows talk to the same wineserver. The host's
 X server is reached through its abstract socket; the folders of the programs are bound in
 read-only at their host paths, the work folder (holding the Wine prefix) read-write.
@@ -19,7 +19,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from wine_fonts import cjk_font_registry  # noqa: E402
-from wine_root import ROOT_PATH, Root, SetupError, choose_route, namespace_script  # noqa: E402
+from wine_root import (ROOT_PATH, Root, SetupError, choose_route,  # noqa: E402
+                       namespace_script, wine32_root)
 
 # A bound on each step of booting a prefix (about 10 s where Wine works): a Wine whose 32-bit
 # processes hang must not stall the run.
@@ -167,9 +168,12 @@ class WineRoute:
 
 
 def open_route(build_dir: Path, forced: str | None) -> WineRoute:
-    """Probes the kernel, makes the route's root unless it is complete, and says which it took."""
+    """Probes the kernel, makes the wine32 root unless it is complete, and says which it took."""
     route = choose_route(forced)
-    root = Root(build_dir, route)
+    if route != "wine32":
+        raise SetupError("this kernel runs no 32-bit code: the 32-bit program runs in the emulated "
+                         "machine, which tests/e2e/x86_runs.py boots with this driver inside")
+    root = wine32_root(build_dir)
     seconds = root.ensure()
     how = "forced by KESTAVO_WINE_ROUTE" if forced else "chosen by probing the kernel"
     print(f"Wine route: {route} ({how}); root {root.path} ready in {seconds:.0f} s", flush=True)

@@ -1,8 +1,8 @@
-"""Scratch Debian roots, under the build folder, holding a Wine that runs 32-bit Windows programs.
+"""Scratch Debian roots holding a Wine that runs 32-bit Windows programs.
 
-Two ways to get one: Debian 12's 32-bit Wine ("wine32"), which needs a kernel that runs 32-bit
-ELF code, and sid's Wine in WoW64 mode ("wow64"), which runs 32-bit Windows code inside a 64-bit
-process. The host's own Wine is never touched: the i386 architecture is added inside the root.
+Debian 12's 32-bit Wine ("wine32") runs where the kernel runs 32-bit ELF code; the emulated
+machine (vm_image.py) is made from such a root and brings a kernel that does. The host's own Wine
+is never touched: the i386 architecture is added inside the root.
 
 Safety: the host's /dev, /sys and /proc are never bound into a root. Commands run in a private
 mount and PID namespace with a fresh proc and a tmpfs for /dev/shm, on debootstrap's own device
@@ -11,6 +11,7 @@ nodes, and a root is deleted only when nothing under it is mounted.
 
 from __future__ import annotations
 
+import contextlib
 import os
 import re
 import shlex
@@ -32,11 +33,10 @@ class Recipe:
     suite: str
     foreign_architecture: str | None
     packages: tuple[str, ...]
-    apt_settings: str
-    # The oldest Wine that runs 32-bit code this way, or None when any packaged one does.
-    minimum_wine: str | None
     # The wineserver the route's Wine talks to, as a path inside the root.
     wineserver: str
+    # Kernel modules the initial RAM disk must carry (listed before any kernel is installed).
+    initramfs_modules: tuple[str, ...] = ()
 
 
 RECIPES = {
@@ -44,19 +44,7 @@ RECIPES = {
         suite="bookworm",
         foreign_architecture="i386",
         packages=("wine", "wine32:i386", "fonts-wqy-microhei", "locales"),
-        apt_settings="",
-        minimum_wine=None,
         wineserver="/usr/lib/wine/wineserver32",
-    ),
-    # Only sid's Wine carries the 32-bit Windows DLLs that WoW64 mode needs; sid's Release file
-    # may be past its Valid-Until by this machine's clock.
-    "wow64": Recipe(
-        suite="sid",
-        foreign_architecture=None,
-        packages=("wine", "wine64", "fonts-wqy-microhei", "locales"),
-        apt_settings='Acquire::Check-Valid-Until "false";\n',
-        minimum_wine="10.0~repack-12",
-        wineserver="/usr/lib/x86_64-linux-gnu/wine/wineserver",
     ),
 }
 
@@ -80,94 +68,75 @@ def host_mirror() -> str:
     return "http://deb.debian.org/debian"
 
 
-# Two tiny programs ask the kernel which 32-bit code it runs; each exits with 42 when it worked.
-# Debian 12's wine32 needs 32-bit ELF programs; WoW64 mode needs a 64-bit program to be able to
-# switch to the 32-bit user code segment (selector 0x23) and back.
+# A tiny 32-bit program exits with its code segment selector. Run by an x86-64 kernel it has the
+# kernel's 32-bit compatibility selector; run by an emulator registered in binfmt_misc (qemu's user
+# mode, under which Wine hangs) it has whatever the emulator makes up, so it does not count.
 ELF32_PROBE = """
 .globl _start
 _start:
+    movw %cs, %bx
+    movzwl %bx, %ebx
     movl $1, %eax
-    movl $42, %ebx
     int $0x80
 """
-CODE32_PROBE = """
-.globl _start
-.code64
-_start:
-    leaq stack_top(%rip), %rsp  # 32-bit code sees only the stack pointer's low half
-    pushq $0x23
-    leaq in32(%rip), %rax
-    pushq %rax
-    lretq
-.code32
-in32:
-    pushl $0x33
-    pushl $back64
-    lret
-.code64
-back64:
-    movl $60, %eax
-    movl $42, %edi
-    syscall
-.bss
-    .skip 4096
-stack_top:
-"""
-PROBES = {
-    "wine32": (ELF32_PROBE, ["--32"], ["-m", "elf_i386"]),
-    "wow64": (CODE32_PROBE, [], ["-Ttext=0x400000"]),
-}
-KERNEL_NEEDS = {
-    "wine32": "a kernel that runs 32-bit ELF programs (IA32 emulation)",
-    "wow64": "a kernel that lets a 64-bit program run 32-bit code (its 32-bit code segment)",
-}
+COMPAT_CODE_SEGMENT = 0x23
+KERNEL_NEEDS = "a kernel that runs 32-bit ELF programs (IA32 emulation)"
 
 
-def kernel_refusal(route: str) -> str | None:
-    """How this kernel refuses the 32-bit code that a route's Wine needs, or None when it runs it."""
-    source_text, as_options, ld_options = PROBES[route]
+def binfmt_i386_handlers() -> list[str]:
+    """The enabled binfmt_misc entries that would hand a 32-bit x86 ELF to an interpreter."""
+    handlers = []
+    folder = Path("/proc/sys/fs/binfmt_misc")
+    for entry in folder.glob("*") if folder.is_dir() else ():
+        if entry.name in ("register", "status"):
+            continue
+        with contextlib.suppress(OSError):
+            text = entry.read_text()
+            # The magic of an ELF of class 32, little-endian, machine 3 (i386).
+            if text.startswith("enabled") and re.search(r"magic 7f454c4601\S*0300", text):
+                handlers.append(entry.name)
+    return handlers
+
+
+def kernel_refusal() -> str | None:
+    """How this kernel refuses 32-bit ELF code, or None when it runs it."""
     with tempfile.TemporaryDirectory() as scratch:
         source, obj, binary = (Path(scratch) / name for name in ("probe.s", "probe.o", "probe"))
-        source.write_text(source_text)
+        source.write_text(ELF32_PROBE)
         try:
-            subprocess.run(["as", *as_options, "-o", obj, source], check=True,
-                           capture_output=True)
-            subprocess.run(["ld", *ld_options, "-o", binary, obj], check=True,
+            subprocess.run(["as", "--32", "-o", obj, source], check=True, capture_output=True)
+            subprocess.run(["ld", "-m", "elf_i386", "-o", binary, obj], check=True,
                            capture_output=True)
         except (OSError, subprocess.CalledProcessError) as error:
             raise SetupError(f"cannot build the kernel probe with as/ld (binutils): {error}")
         try:
-            code = subprocess.run([binary], check=False).returncode
+            code = subprocess.run([binary], check=False, timeout=60).returncode
         except OSError as error:  # "exec format error"
             return error.strerror.lower()
-    if code == 42:
+        except subprocess.TimeoutExpired:
+            return "the probe did not end"
+    if code == COMPAT_CODE_SEGMENT:
         return None
-    return f"killed by {signal.Signals(-code).name}" if code < 0 else f"exit code {code}"
+    if code < 0:
+        return f"killed by {signal.Signals(-code).name}"
+    handlers = binfmt_i386_handlers()
+    if handlers:
+        return (f"32-bit code runs only through binfmt_misc's {', '.join(handlers)} "
+                f"(code segment {code:#x}, not the kernel's)")
+    return f"code segment {code:#x}, not the kernel's 32-bit one"
 
 
-def kernel_runs(route: str) -> bool:
-    return kernel_refusal(route) is None
+def kernel_runs_32bit() -> bool:
+    return kernel_refusal() is None
 
 
-def runnable_routes() -> tuple[list[str], str]:
-    """The routes this kernel allows, and the probes' results as one line of text."""
-    refusals = {route: kernel_refusal(route) for route in RECIPES}
-    results = "; ".join(f"{route} needs {KERNEL_NEEDS[route]}: {refusal or 'runs'}"
-                        for route, refusal in refusals.items())
-    return [route for route, refusal in refusals.items() if refusal is None], results
-
-
-def run_32bit_status() -> str:
-    """One line on whether the 32-bit program could run under Wine here, for when its run is off."""
-    routes, results = runnable_routes()
-    if routes:
-        return (f"32-bit Windows end-to-end run: not enabled (KESTAVO_WINE_I686=OFF); this kernel "
-                f"allows the {' and '.join(routes)} route ({results})")
-    return f"32-bit Windows end-to-end run: not possible on this machine: {no_route_reason(results)}"
-
-
-def no_route_reason(results: str) -> str:
-    return f"the kernel runs no 32-bit x86 code ({results})"
+def probe_line() -> str:
+    """One line on which route the 32-bit program takes here, and why."""
+    refusal = kernel_refusal()
+    if refusal is None:
+        return "32-bit Windows runs: wine32 route (this kernel runs 32-bit ELF programs)"
+    return (f"32-bit Windows runs: vm route, an emulated machine (wine32 needs {KERNEL_NEEDS}: "
+            f"{refusal})")
 
 
 def mounts_under(path: Path) -> list[str]:
@@ -208,23 +177,19 @@ ROOT_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
 
 class Root:
-    """One route's scratch root: made once, reused while complete."""
+    """A scratch root made from a recipe: made once, reused while complete."""
 
-    def __init__(self, build_dir: Path, route: str):
-        if route not in RECIPES:
-            raise SetupError(f"unknown route {route!r}: choose wine32 or wow64")
-        self.route = route
-        self.recipe = RECIPES[route]
-        self.folder = (build_dir / "wine-i686" / route).resolve()
+    def __init__(self, folder: Path, name: str, recipe: Recipe):
+        self.route = name
+        self.recipe = recipe
+        self.folder = folder.resolve()
         self.path = self.folder / "root"
         self.stamp = self.folder / "complete"
         self.log = self.folder / "setup.log"
 
     def fingerprint(self) -> str:
         """What a complete root holds; a root holding anything else is made again."""
-        recipe = self.recipe
-        return (f"{RECIPE_VERSION} {recipe.suite} {recipe.foreign_architecture} "
-                f"{' '.join(recipe.packages)} {recipe.apt_settings!r}\n")
+        return f"{RECIPE_VERSION} {self.recipe!r}\n"
 
     def complete(self) -> bool:
         return self.stamp.exists() and self.stamp.read_text() == self.fingerprint()
@@ -278,28 +243,23 @@ class Root:
 
     def _install(self) -> None:
         recipe = self.recipe
-        if recipe.apt_settings:
-            (self.path / "etc/apt/apt.conf.d/99kestavo").write_text(recipe.apt_settings)
         locale_gen = self.path / "etc/locale.gen"
         locale_gen.parent.mkdir(parents=True, exist_ok=True)
         locale_gen.write_text("".join(f"{line}\n" for line in LOCALES))
         steps = []
         if recipe.foreign_architecture:
             steps.append(f"dpkg --add-architecture {recipe.foreign_architecture}")
+        steps.append("apt-get -q update")
+        if recipe.initramfs_modules:
+            steps += ["apt-get -q install -y --no-install-recommends initramfs-tools",
+                      "printf '%s\\n' " + " ".join(recipe.initramfs_modules)
+                      + " >> /etc/initramfs-tools/modules"]
         steps += [
-            "apt-get -q update",
             "apt-get -q install -y --no-install-recommends " + " ".join(recipe.packages),
             "apt-get clean",
             "locale-gen",
         ]
         self.run_inside(" && ".join(steps), "installing Wine")
-        if recipe.minimum_wine:
-            version = self.run_inside("dpkg-query -W -f='${Version}' wine", "asking Wine's version")
-            older = subprocess.run(["dpkg", "--compare-versions", version, "lt",
-                                    recipe.minimum_wine], check=False).returncode == 0
-            if older:
-                raise SetupError(f"Debian {recipe.suite} has Wine {version}; the {self.route} "
-                                 f"route needs {recipe.minimum_wine} or later")
         if not list(self.path.glob("usr/lib/**/wine/i386-windows/ntdll.dll")):
             raise SetupError(f"the {self.route} root's Wine has no 32-bit Windows ntdll.dll")
         if not (self.path / self.recipe.wineserver.lstrip("/")).exists():
@@ -322,49 +282,59 @@ class Root:
                                capture_output=True, check=False)
 
 
+ROUTES = ("wine32", "vm")
+
+
 def choose_route(forced: str | None) -> str:
-    """The route to take: the forced one, else the first that this kernel can run."""
+    """wine32 where this kernel runs 32-bit ELF programs, else the emulated machine; or the
+    route KESTAVO_WINE_ROUTE forces."""
     if forced:
-        if forced not in RECIPES:
-            raise SetupError(f"KESTAVO_WINE_ROUTE={forced}: choose one of {', '.join(RECIPES)}")
-        if not kernel_runs(forced):
-            print(f"warning: the {forced} route needs {KERNEL_NEEDS[forced]}, and this kernel "
-                  "refuses it; trying it anyway, as KESTAVO_WINE_ROUTE asks", flush=True)
+        if forced not in ROUTES:
+            raise SetupError(f"KESTAVO_WINE_ROUTE={forced}: choose one of {', '.join(ROUTES)}")
+        if forced == "wine32" and not kernel_runs_32bit():
+            print(f"warning: the wine32 route needs {KERNEL_NEEDS}, and this kernel refuses it; "
+                  "trying it anyway, as KESTAVO_WINE_ROUTE asks", flush=True)
         return forced
-    for route in RECIPES:
-        if kernel_runs(route):
-            return route
-    raise SetupError("this kernel runs no 32-bit x86 code, so no Wine here can run the 32-bit "
-                     "program: " + "; ".join(f"{route} needs {need}"
-                                             for route, need in KERNEL_NEEDS.items()))
+    return "wine32" if kernel_runs_32bit() else "vm"
+
+
+def wine32_root(build_dir: Path) -> Root:
+    return Root(build_dir / "wine-i686" / "wine32", "wine32", RECIPES["wine32"])
 
 
 def main() -> int:
     import argparse
-    parser = argparse.ArgumentParser(description="Makes (or reuses) the Wine root of a route.")
+    parser = argparse.ArgumentParser(description="Makes (or reuses) the wine32 route's root.")
     parser.add_argument("build_dir", type=Path, nargs="?")
-    parser.add_argument("--route", default=os.environ.get("KESTAVO_WINE_ROUTE") or None)
     parser.add_argument("--probe", action="store_true",
-                        help="only say whether this kernel lets a route run the 32-bit program")
+                        help="only say which route the 32-bit program takes here, and why")
+    parser.add_argument("--route", action="store_true",
+                        help="only print the route the 32-bit program takes: wine32 or vm")
     parser.add_argument("--why-not", action="store_true",
-                        help="only print why no route can run here (nothing when one can)")
+                        help="only print why this kernel runs no 32-bit program (nothing when it does)")
     arguments = parser.parse_args()
     if arguments.probe:
-        print(run_32bit_status())
+        print(probe_line())
+        return 0
+    if arguments.route:
+        try:
+            print(choose_route(os.environ.get("KESTAVO_WINE_ROUTE") or None))
+        except SetupError as error:
+            print(f"FAIL: {error}")
+            return 1
         return 0
     if arguments.why_not:
-        routes, results = runnable_routes()
-        print("" if routes else no_route_reason(results))
+        refusal = kernel_refusal()
+        print(f"the kernel runs no 32-bit x86 code ({refusal})" if refusal else "")
         return 0
     if arguments.build_dir is None:
         parser.error("the build folder is needed")
     try:
-        route = choose_route(arguments.route)
-        seconds = Root(arguments.build_dir, route).ensure()
+        seconds = wine32_root(arguments.build_dir).ensure()
     except SetupError as error:
         print(f"FAIL: {error}")
         return 1
-    print(f"{route} root ready in {seconds:.0f} s")
+    print(f"wine32 root ready in {seconds:.0f} s")
     return 0
 
 
