@@ -834,8 +834,21 @@ class WindowsProgram(Program):
             raise Stop(f"the box did not close on a click at {self.box_button}: {closed['reason']}")
 
     def paste(self, name, path):
-        """Waits until the box has taken it all, so that another paste cannot overtake this one."""
+        """Wine takes a new clipboard owner's text only once it has seen the owner change: a paste
+        before that gives the text before. So the paste is made again until the box holds the file's
+        text, or as much of its start as the box takes."""
+        text = Path(path).read_text()
         set_clipboard(path)
+        held = [None]
+
+        def pasted():
+            held[0] = self.paste_once(name)
+            return bool(held[0]) and (held[0] == text or text.startswith(held[0]))
+        poll(pasted, self.bound(60), 0.5)
+        return held[0]
+
+    def paste_once(self, name):
+        """Waits until the box has taken it all, so that another paste cannot overtake this one."""
         self.focus(name)
         self.key(*self.select_all_keys, "ctrl+v")
         held = [None]
