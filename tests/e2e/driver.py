@@ -9,7 +9,7 @@ only one of them can see is declared as a capability, not asked of its name. The
 the controls' roles and the program's messages come from the program's own definitions, printed as
 JSON by kestavo_window_layout.
 
-  driver.py --program linux|windows --suite end-to-end|soak|memcheck|strace [options]
+  driver.py --program linux|windows --suite end-to-end|locale|soak|memcheck|strace [options]
 
 Every wait is on an event, bounded; the bounds are multiplied by one factor, --time-scale (or
 KESTAVO_E2E_TIME_SCALE), for slow machines and emulated ones.
@@ -148,9 +148,11 @@ class Processes:
 def start_screen(processes, work):
     """Xvfb on a free display, with openbox managing its windows; sets DISPLAY."""
     read_end, write_end = os.pipe()
+    # An X server resets when its last client leaves, and refuses whoever connects meanwhile: the
+    # tools asked before the window manager is up would now and then make it refuse the manager.
     with open(work / "xvfb.log", "wb") as log:
         processes.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                         f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
+                         f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
                         pass_fds=(write_end,), stdout=log, stderr=log)
     os.close(write_end)
     with os.fdopen(read_end) as display:
@@ -165,9 +167,10 @@ def start_screen(processes, work):
     config.write_text(re.sub(r"<titleLayout>.*?</titleLayout>", "<titleLayout>NLC</titleLayout>",
                              Path(OPENBOX_CONFIG).read_text()))
     with open(work / "openbox.log", "wb") as log:
-        processes.start(["openbox", "--config-file", str(config)], stdout=log, stderr=log)
-    if not poll(lambda: "window id" in (output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""),
-                scaled(30), 0.05):
+        openbox = processes.start(["openbox", "--config-file", str(config)], stdout=log, stderr=log)
+    managed = poll(lambda: openbox.poll() is not None or "window id" in (
+        output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""), scaled(30), 0.05)
+    if not managed or openbox.poll() is not None:
         raise Stop("openbox did not start")
 
 
@@ -787,9 +790,14 @@ class WindowsProgram(Program):
             raise Stop(f"a click on {name} left the focus on {got}")
 
     def read_text(self, name):
+        """Asked again while the program is too busy to answer, as after a long paste it may be."""
         row = self.layout.controls[name]
-        answer = self.ask("text", self.layout.caption, row["left"], row["top"])
-        if not answer["ok"]:
+        answer = {}
+
+        def answered():
+            answer.update(self.ask("text", self.layout.caption, row["left"], row["top"]))
+            return answer["ok"]
+        if not poll(answered, self.bound(30), 0.2):
             raise Stop(f"cannot read {name}: {answer['reason']}")
         return answer["text"]
 
@@ -834,21 +842,9 @@ class WindowsProgram(Program):
             raise Stop(f"the box did not close on a click at {self.box_button}: {closed['reason']}")
 
     def paste(self, name, path):
-        """Wine takes a new clipboard owner's text only once it has seen the owner change: a paste
-        before that gives the text before. So the paste is made again until the box holds the file's
-        text, or as much of its start as the box takes."""
-        text = Path(path).read_text()
-        set_clipboard(path)
-        held = [None]
-
-        def pasted():
-            held[0] = self.paste_once(name)
-            return bool(held[0]) and (held[0] == text or text.startswith(held[0]))
-        poll(pasted, self.bound(60), 0.5)
-        return held[0]
-
-    def paste_once(self, name):
-        """Waits until the box has taken it all, so that another paste cannot overtake this one."""
+        """The helper puts the text on the clipboard, so Wine has it before the keys ask for it.
+        Waits until the box has taken it all, so that another paste cannot overtake this one."""
+        self.require("clipboard", "Z:" + str(Path(path).resolve()).replace("/", "\\"))
         self.focus(name)
         self.key(*self.select_all_keys, "ctrl+v")
         held = [None]
@@ -1206,6 +1202,22 @@ def end_to_end(p, report):
     p.own_checks(report)
 
 
+def locale_checks(p, report):
+    """The end-to-end checks whose outcome a locale can change: the texts shown and read back
+    (caption, labels, both messages), what a screen reader hears, full-width digits, and the glyphs
+    in the pictures. Keys, focus and the draws do not depend on it."""
+    layout = p.layout
+    p.start()
+    check_window(p, report)
+    check_controls(p, report)
+    check_announced_window(p, report, layout.edit_boxes)
+    p.screenshot("main-window", p.window)
+    p.activate()
+    check_empty_range(p, report)
+    check_full_width_digits(p, report)
+    check_exit(p, report, "Escape")
+
+
 # --- the soak ------------------------------------------------------------------------------------
 
 def bad_texts(layout, size):
@@ -1425,7 +1437,8 @@ def time_scale(text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", choices=("linux", "windows"), required=True)
-    parser.add_argument("--suite", choices=("end-to-end", "soak", "memcheck", "strace"), required=True)
+    parser.add_argument("--suite", choices=("end-to-end", "locale", "soak", "memcheck", "strace"),
+                        required=True)
     parser.add_argument("--exe", required=True, help="the program to drive")
     parser.add_argument("--layout", required=True, help="kestavo_window_layout of the same build")
     parser.add_argument("--screenshots", required=True)
@@ -1467,6 +1480,8 @@ def main():
             program = open_program(options, work, processes, stack, started)
             if options.suite == "end-to-end":
                 end_to_end(program, report)
+            elif options.suite == "locale":
+                locale_checks(program, report)
             elif options.suite == "soak":
                 soak(program, report, options.draws, options.bad_input)
             else:

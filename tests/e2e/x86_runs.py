@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Runs the 32-bit Windows program's end-to-end suites, each a driver.py run, by the route this
 machine allows: Debian 12's wine32 in a scratch root where the kernel runs 32-bit code, else the
-emulated machine (vm_image.py, vm_machine.py), booted once for all of them with driver.py inside.
-KESTAVO_WINE_ROUTE=wine32 or vm forces one.
+emulated machine (vm_image.py, vm_machine.py), booted once for all of them with driver.py inside,
+where they run two at a time (guest_runs.py). KESTAVO_WINE_ROUTE=wine32 or vm forces one.
 
   x86_runs.py --results DIR --screenshots DIR [--run NAME DRIVER-ARGS...]...
       runs every suite; each one's output goes to DIR/NAME.log and its exit code to
@@ -13,8 +13,8 @@ KESTAVO_WINE_ROUTE=wine32 or vm forces one.
 
 from __future__ import annotations
 
+import json
 import os
-import shlex
 import shutil
 import subprocess
 import sys
@@ -23,7 +23,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-from vm_image import GUEST_PREFIX, ensure_image  # noqa: E402
+from vm_image import ensure_image  # noqa: E402
 from vm_machine import Machine  # noqa: E402
 from wine_root import SetupError, choose_route, probe_line  # noqa: E402
 
@@ -82,15 +82,12 @@ def run_natively(runs, results: Path, screenshots: Path) -> None:
 
 def guest_job(runs, job: Path) -> None:
     """The job folder: driver.py and its modules, every host file a run names (copied and named
-    by their place in the job), and the script running the suites one after another."""
+    by their place in the job), the suites' list and the script that runs them (guest_runs.py)."""
     (job / "e2e").mkdir(parents=True)
     for module in HERE.glob("*.py"):
         shutil.copyfile(module, job / "e2e" / module.name)
     files: dict[str, str] = {}
-    lines = ["export LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 KESTAVO_WINE_ROUTE=system-wine32",
-             f"export KESTAVO_E2E_TIME_SCALE={VM_TIME_SCALE}",
-             "mkdir -p out/runs out/screenshots",
-             "cut -d' ' -f1 /proc/uptime > out/booted-seconds"]
+    suites = []
     for name, args in runs:
         guest_args = []
         for arg in args:
@@ -101,14 +98,14 @@ def guest_job(runs, job: Path) -> None:
                     shutil.copyfile(arg, job / files[arg])
                 arg = "/job/" + files[arg]
             guest_args.append(arg)
-        command = shlex.join(["python3", "-u", "/job/e2e/driver.py", *guest_args,
-                              "--wine-prefix", GUEST_PREFIX, "--screenshots",
-                              "/job/out/screenshots", "--work", f"/tmp/work/{name}"])
-        lines += [f"echo '== {name}'; began=$(date +%s)",
-                  f"{{ {command}; echo $? > out/runs/{name}.status; }} 2>&1"
-                  f" | tee out/runs/{name}.log",
-                  f"echo $(( $(date +%s) - began )) > out/runs/{name}.seconds"]
-    (job / "run").write_text("\n".join(lines) + "\n")
+        suites.append([name, guest_args])
+    (job / "suites.json").write_text(json.dumps(suites, ensure_ascii=False))
+    (job / "run").write_text(
+        "export LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 KESTAVO_WINE_ROUTE=system-wine32\n"
+        f"export KESTAVO_E2E_TIME_SCALE={VM_TIME_SCALE}\n"
+        "mkdir -p out\n"
+        "cut -d' ' -f1 /proc/uptime > out/booted-seconds\n"
+        "python3 -u /job/e2e/guest_runs.py /job/suites.json /job/out\n")
 
 
 def run_in_machine(runs, results: Path, screenshots: Path) -> None:

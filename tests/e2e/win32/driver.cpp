@@ -18,12 +18,14 @@
 //   wait-active HANDLE MS          that window is the foreground window, the one that takes input
 //   accessible TITLE               objects: role and name of the window, then of each visible
 //                                  child (z-order), as a screen reader is told through MSAA
+//   clipboard PATH                 {}: the UTF-8 text of that file is on the clipboard
 #include <windows.h>
 // After windows.h: the accessibility interfaces need its types.
 #include <oleacc.h>
 
 #include <cwchar>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,19 +152,24 @@ HWND ChildAt(HWND parent, long left, long top) {
     return nullptr;
 }
 
-std::wstring TextOf(HWND window) {
+// None while the window's thread is too busy to answer, as a program taking in a long paste may be.
+std::optional<std::wstring> TextOf(HWND window) {
     DWORD_PTR length = 0;
     if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
                             &length) == 0) {
-        return L"<no answer>";
+        return std::nullopt;
     }
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
-                        SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied);
+    if (SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                            SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied) == 0) {
+        return std::nullopt;
+    }
     text.resize(copied);
     return text;
 }
+
+std::wstring ShownTextOf(HWND window) { return TextOf(window).value_or(L"<no answer>"); }
 
 std::wstring ClassOf(HWND window) {
     wchar_t name[64] = {};
@@ -261,7 +268,7 @@ JsonObject Controls(HWND window) {
             .Flag("focused", child == focus)
             .Texts("styles", ControlStyles(child, name));
         AddScreenCentre(row, child, "centre_x", "centre_y");
-        rows.push_back(row.Text("text", TextOf(child)));
+        rows.push_back(row.Text("text", ShownTextOf(child)));
     }
     JsonObject answer;
     return answer.Flag("ok", true).Objects("controls", rows);
@@ -301,7 +308,7 @@ JsonObject WaitBox(DWORD timeout) {
     JsonObject answer;
     answer.Flag("ok", true)
         .Number("handle", reinterpret_cast<LONG_PTR>(box))
-        .Text("title", TextOf(box));
+        .Text("title", ShownTextOf(box));
     std::vector<JsonObject> children;
     HWND button = nullptr;
     for (HWND child : Children(box)) {
@@ -310,7 +317,7 @@ JsonObject WaitBox(DWORD timeout) {
             button = child;
         }
         JsonObject row;
-        children.push_back(row.Text("class", name).Text("text", TextOf(child)));
+        children.push_back(row.Text("class", name).Text("text", ShownTextOf(child)));
     }
     answer.Objects("children", children);
     if (button != nullptr) {
@@ -362,8 +369,12 @@ JsonObject Text(HWND window, long left, long top) {
     if (child == nullptr) {
         return Refusal(L"no child at " + Number(left) + L"," + Number(top));
     }
+    const std::optional<std::wstring> text = TextOf(child);
+    if (!text) {
+        return Refusal(L"the program did not answer");
+    }
     JsonObject answer;
-    return answer.Flag("ok", true).Text("text", TextOf(child));
+    return answer.Flag("ok", true).Text("text", *text);
 }
 
 // MSAA roles by the names the checks use; any other role is its number.
@@ -425,6 +436,57 @@ JsonObject Accessible(HWND window) {
     return answer.Flag("ok", true).Objects("objects", objects);
 }
 
+std::string FileBytes(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return bytes;
+    }
+    char chunk[65536];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) != FALSE && read > 0) {
+        bytes.append(chunk, read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+// Puts the file's text on the clipboard from inside the system, as a program that copied it would:
+// a large text offered by another X client reaches Wine in pieces, which it gives up on when the
+// machine is slow.
+JsonObject SetClipboard(const std::wstring& path) {
+    const std::string bytes = FileBytes(path);
+    const int length = static_cast<int>(bytes.size());
+    const int count = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+    if (count == 0) {
+        return Refusal(L"no UTF-8 text in " + path);
+    }
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (static_cast<SIZE_T>(count) + 1) * sizeof(wchar_t));
+    auto* text = static_cast<wchar_t*>(memory != nullptr ? GlobalLock(memory) : nullptr);
+    if (text == nullptr) {
+        GlobalFree(memory);
+        return Refusal(L"out of memory for the clipboard's text");
+    }
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text, count);
+    text[count] = L'\0';
+    GlobalUnlock(memory);
+    // The clipboard takes data only from an owner with a window.
+    static HWND owner =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    bool set = false;
+    if (OpenClipboard(owner) != FALSE) {
+        set = EmptyClipboard() != FALSE && SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        CloseClipboard();
+    }
+    if (!set) {
+        GlobalFree(memory);
+        return Refusal(L"cannot set the clipboard");
+    }
+    JsonObject answer;
+    return answer.Flag("ok", true);
+}
+
 DWORD Milliseconds(const std::wstring& text) { return static_cast<DWORD>(_wtoi(text.c_str())); }
 
 JsonObject Answer(const std::vector<std::wstring>& fields) {
@@ -442,6 +504,9 @@ JsonObject Answer(const std::vector<std::wstring>& fields) {
         HWND window = reinterpret_cast<HWND>(static_cast<LONG_PTR>(_wtoi64(fields[1].c_str())));
         return command == L"wait-closed" ? WaitClosed(window, Milliseconds(fields[2]))
                                          : WaitActive(window, Milliseconds(fields[2]));
+    }
+    if (command == L"clipboard" && count == 2) {
+        return SetClipboard(fields[1]);
     }
     if (count < 2) {
         return Refusal(L"unknown command or wrong arguments: " + command);
