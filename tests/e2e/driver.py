@@ -417,9 +417,10 @@ class LinuxProgram(Program):
     shot_prefix = "linux"
     select_all_keys = ("ctrl+a",)
     required_icons = [16, 32, 48]
-    # AT-SPI's role names for what the checks expect.
+    # AT-SPI's role names for what the checks expect. A push button is named "button" from
+    # at-spi2-core 2.50 on (Debian 13), the same role by another name.
     accessible_roles = {"window": {"frame"}, "box": {"alert"}, "edit": {"text"},
-                        "button": {"push button"}, "text": {"label"}}
+                        "button": {"push button", "button"}, "text": {"label"}}
 
     def __init__(self, *args):
         super().__init__(*args)
