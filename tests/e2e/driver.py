@@ -148,9 +148,11 @@ class Processes:
 def start_screen(processes, work):
     """Xvfb on a free display, with openbox managing its windows; sets DISPLAY."""
     read_end, write_end = os.pipe()
+    # Without key repeat ("-r"): on a busy machine a key's release can come later than the
+    # repeat delay, and the server then types the key again (a second "|" marker in a box).
     with open(work / "xvfb.log", "wb") as log:
         processes.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                         f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
+                         f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-r"],
                         pass_fds=(write_end,), stdout=log, stderr=log)
     os.close(write_end)
     with os.fdopen(read_end) as display:
