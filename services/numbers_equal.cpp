@@ -1,8 +1,8 @@
 // NumbersEqual: the drawn number against the blocked one, decided as the x87 unit decides it (the
 // difference rounded to a 64-bit mantissa), but with integers, so that every CPU gives its answer.
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "services/conversions.h"
 
@@ -12,11 +12,16 @@ namespace {
 // The double nearest to 10^-7 (a little below it).
 constexpr double kTolerance = 1e-7;
 
+// A double's bit pattern, copied: GCC 10 (Debian 11) has no std::bit_cast.
+std::uint64_t BitsOf(double x) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
 // Magnitudes are compared by their bit patterns, which order non-negative doubles as their values
 // do, whatever the floating-point mode makes of subnormals.
-std::uint64_t MagnitudeBits(double x) {
-    return std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t{1} << 63);
-}
+std::uint64_t MagnitudeBits(double x) { return BitsOf(x) & ~(std::uint64_t{1} << 63); }
 
 // A non-negative number in units of 2^-128, as a 128-bit integer.
 struct Fixed128 {
@@ -42,8 +47,8 @@ constexpr Fixed128 Subtract(Fixed128 x, Fixed128 y) {
 
 // |x| in units of 2^-128, rounded down, or up with round_up; for |x| < 2^-22 (which keeps it
 // within 106 bits) and exact from 2^-75 up.
-constexpr Fixed128 ToFixed(double x, bool round_up) {
-    const auto bits = std::bit_cast<std::uint64_t>(x);
+Fixed128 ToFixed(double x, bool round_up) {
+    const std::uint64_t bits = BitsOf(x);
     const auto biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     // |x| = mantissa * 2^exponent; subnormals have the smallest exponent and no leading 1.
@@ -67,8 +72,10 @@ constexpr Fixed128 ToFixed(double x, bool round_up) {
 // exactly when the exact difference exceeds the midpoint between the tolerance and the next 64-bit
 // value above it, 2^-88 higher. A difference right on the midpoint rounds to the tolerance, whose
 // last mantissa bit is even, and counts as equal.
-constexpr Fixed128 kThreshold =
-    Add(ToFixed(kTolerance, false), Fixed128{0, std::uint64_t{1} << (kFixedFractionBits - 88)});
+Fixed128 Threshold() {
+    return Add(ToFixed(kTolerance, false),
+               Fixed128{0, std::uint64_t{1} << (kFixedFractionBits - 88)});
+}
 
 }  // namespace
 
@@ -99,7 +106,7 @@ bool NumbersEqual(double a, double b) {
     const Fixed128 difference = std::signbit(a) != std::signbit(b)
                                     ? Add(larger_units, ToFixed(smaller, true))
                                     : Subtract(larger_units, ToFixed(smaller, false));
-    return !Greater(difference, kThreshold);
+    return !Greater(difference, Threshold());
 }
 
 }  // namespace kestavo

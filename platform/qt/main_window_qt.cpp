@@ -73,6 +73,14 @@ QAccessibleInterface* AccessibleMainWindow(const QString& /*class_name*/, QObjec
 
 MainWindow::MainWindow(const WindowDescription& description)
     : QWidget(nullptr, WindowFlagsOf(description)), description_(description) {
+    // Before anything else: Qt makes and keeps a widget's accessible interface at the first
+    // accessibility event about it, which may come from any change below (Qt 6.8 sends one
+    // for the title).
+    static const bool kAccessibleAsWindow = [] {
+        QAccessible::installFactory(AccessibleMainWindow);
+        return true;
+    }();
+    Q_UNUSED(kAccessibleAsWindow);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ToQString(description.caption));
     if (QFile::exists(kIconResource)) {
@@ -83,11 +91,6 @@ MainWindow::MainWindow(const WindowDescription& description)
     for (const ControlDescription& control : description.controls) {
         AddControl(control);
     }
-    static const bool kAccessibleAsWindow = [] {
-        QAccessible::installFactory(AccessibleMainWindow);
-        return true;
-    }();
-    Q_UNUSED(kAccessibleAsWindow);
     NameForScreenReaders();
     installEventFilter(this);
     frame_watch_.setInterval(kFrameCheckIntervalMs);

@@ -148,11 +148,13 @@ class Processes:
 def start_screen(processes, work):
     """Xvfb on a free display, with openbox managing its windows; sets DISPLAY."""
     read_end, write_end = os.pipe()
-    # An X server resets when its last client leaves, and refuses whoever connects meanwhile: the
-    # tools asked before the window manager is up would now and then make it refuse the manager.
+    # -noreset: an X server resets when its last client leaves, and refuses whoever connects
+    # meanwhile; the tools asked before the window manager is up would now and then make it refuse
+    # the manager. -r: without key repeat, since on a busy machine a key's release can come later
+    # than the repeat delay, and the server then types the key again (a second "|" marker).
     with open(work / "xvfb.log", "wb") as log:
         processes.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                         f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+                         f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset", "-r"],
                         pass_fds=(write_end,), stdout=log, stderr=log)
     os.close(write_end)
     with os.fdopen(read_end) as display:
@@ -420,9 +422,10 @@ class LinuxProgram(Program):
     shot_prefix = "linux"
     select_all_keys = ("ctrl+a",)
     required_icons = [16, 32, 48]
-    # AT-SPI's role names for what the checks expect.
+    # AT-SPI's role names for what the checks expect. A push button is named "button" from
+    # at-spi2-core 2.50 on (Debian 13), the same role by another name.
     accessible_roles = {"window": {"frame"}, "box": {"alert"}, "edit": {"text"},
-                        "button": {"push button"}, "text": {"label"}}
+                        "button": {"push button", "button"}, "text": {"label"}}
 
     def __init__(self, *args):
         super().__init__(*args)

@@ -111,6 +111,29 @@ private:
     int count_ = 0;
 };
 
+// Asks for each main window's accessible interface as soon as it has its title, as the
+// accessibility bridge does when Qt tells it of the new name while the window is being built;
+// the interface made then is the one Qt keeps for the window.
+class EarlyScreenReader final : public QObject {
+public:
+    using QObject::QObject;
+    [[nodiscard]] const QList<QAccessible::Role>& roles() const { return roles_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowTitleChange &&
+            dynamic_cast<qt::MainWindow*>(watched) != nullptr) {
+            roles_ << QAccessible::queryAccessibleInterface(watched)->role();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QAccessible::Role> roles_;
+};
+
+EarlyScreenReader* early_screen_reader = nullptr;
+
 qt::MainWindow& Window() { return *qt::OpenedMainWindow(); }
 
 template <typename Widget = QWidget>
@@ -146,6 +169,12 @@ QStringList Visit(int presses, bool forward, Qt::KeyboardModifiers held = Qt::No
 }
 
 }  // namespace
+
+// Before the process builds its first main window.
+void MainWindowTest::initTestCase() {
+    early_screen_reader = new EarlyScreenReader(qApp);
+    qApp->installEventFilter(early_screen_reader);
+}
 
 void MainWindowTest::init() {
     QVERIFY(platform::OpenMainWindow(MainWindowDescription()));
@@ -395,6 +424,11 @@ void MainWindowTest::screenReadersHearEveryControlByItsName() {
     QAccessibleInterface* window = accessible(&Window());
     QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), QString("Kestavo"));
+    // So was every main window built so far, the process's first included, to a screen reader
+    // that asked while it was being built.
+    const QList<QAccessible::Role>& early_roles = early_screen_reader->roles();
+    QVERIFY(!early_roles.isEmpty());
+    QCOMPARE(early_roles.count(QAccessible::Window), early_roles.size());
 
     struct Expected {
         std::string_view control;
