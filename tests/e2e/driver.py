@@ -1181,12 +1181,17 @@ def check_blocked_number(p, report):
                  "then an empty range draws 0, no second box")
 
 
-def end_to_end(p, report):
-    layout = p.layout
+def start_and_check_window(p, report):
+    """Starts the program; its window, its controls and what a screen reader hears of them."""
     p.start()
     check_window(p, report)
     check_controls(p, report)
-    check_announced_window(p, report, layout.edit_boxes)
+    check_announced_window(p, report, p.layout.edit_boxes)
+
+
+def end_to_end(p, report):
+    layout = p.layout
+    start_and_check_window(p, report)
     check_first_focus(p, report)
     p.screenshot("main-window", p.window)
     p.activate()
@@ -1209,11 +1214,7 @@ def locale_checks(p, report):
     """The end-to-end checks whose outcome a locale can change: the texts shown and read back
     (caption, labels, both messages), what a screen reader hears, full-width digits, and the glyphs
     in the pictures. Keys, focus and the draws do not depend on it."""
-    layout = p.layout
-    p.start()
-    check_window(p, report)
-    check_controls(p, report)
-    check_announced_window(p, report, layout.edit_boxes)
+    start_and_check_window(p, report)
     p.screenshot("main-window", p.window)
     p.activate()
     check_empty_range(p, report)
