@@ -728,7 +728,6 @@ class WindowsProgram(Program):
         self.helper = Win32Helper(route, options.helper, self.env, work, self.time_scale)
         self.centres = {}
         self.box_handle = None
-        self.box_button = None
 
     def wait_ms(self):
         """The bound of a wait inside the helper."""
@@ -818,7 +817,6 @@ class WindowsProgram(Program):
         if not answer["ok"]:
             return None
         self.box_handle = answer["handle"]
-        self.box_button = (answer["button_x"], answer["button_y"]) if "button_x" in answer else None
         # Its children: its icon (a picture, no text), its message, its button.
         message = next((child["text"] for child in answer["children"]
                         if child["class"].lower() == "static" and child["text"]), "")
@@ -831,18 +829,22 @@ class WindowsProgram(Program):
         return self.ask("wait-box", 0)["ok"]
 
     def answer_box(self):
-        if self.box_button is None:
-            raise Stop("no button on the box")
         # A click on the main window under the box may have raised it over the box; a click that
         # comes before the box is active again may be lost.
         box = self.find_window(self.layout.box_title)
         if box:
             self.activate(box)
         self.require("wait-active", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
-        xdotool("mousemove", "--sync", *self.box_button, "click", 1)
+        # Where its button is, is asked only now: a box can be found visible before it is laid out
+        # and centred (seen under emulation: a button "at" the box's own middle near the corner).
+        shown = self.require("wait-box", 0)
+        if "button_x" not in shown:
+            raise Stop("no button on the box")
+        button = (shown["button_x"], shown["button_y"])
+        xdotool("mousemove", "--sync", *button, "click", 1)
         closed = self.ask("wait-closed", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
         if not closed["ok"]:
-            raise Stop(f"the box did not close on a click at {self.box_button}: {closed['reason']}")
+            raise Stop(f"the box did not close on a click at {button}: {closed['reason']}")
 
     def paste(self, name, path):
         """The helper puts the text on the clipboard, so Wine has it before the keys ask for it.
