@@ -836,7 +836,7 @@ class WindowsProgram(Program):
             self.activate(box)
         self.require("wait-active", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
         # Where its button is, is asked only now: a box can be found visible before it is laid out
-        # and centred (seen under emulation: a button "at" the box's own middle near the corner).
+        # and centred (seen under emulation: its button "at" the screen's corner, far from the box).
         shown = self.require("wait-box", 0)
         if "button_x" not in shown:
             raise Stop("no button on the box")
