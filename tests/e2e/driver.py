@@ -14,10 +14,9 @@ JSON by kestavo_window_layout.
 Every wait is on an event, bounded; the bounds are multiplied by one factor, --time-scale (or
 KESTAVO_E2E_TIME_SCALE), for slow machines and emulated ones.
 
-The Windows program runs under the host's 64-bit Wine when it is an x64 build. A 32-bit build runs
-under Debian 12's wine32 kept in a scratch root (wine_i686.py) where the kernel runs 32-bit code,
-or, with KESTAVO_WINE_ROUTE=system-wine32, under the Wine of the machine the driver runs on: the
-emulated machine that x86_runs.py boots to run this driver in.
+The Windows program runs under the Wine of the machine the driver runs on (wine.py): the host's
+64-bit Wine for an x64 build; for the 32-bit one, the emulated machine's Wine, where x86_runs.py
+runs this driver.
 """
 import abc
 import argparse
@@ -34,9 +33,7 @@ import time
 import zipfile
 from pathlib import Path
 
-from wine_fonts import cjk_font_registry
-from wine_i686 import open_route
-from wine_root import SetupError
+from wine import Wine, WineError, pe_machine
 from win32_helper import HelperError, Win32Helper
 
 HERE = Path(__file__).resolve().parent
@@ -379,9 +376,11 @@ class Program(abc.ABC):
         icons = output(["xprop", "-id", self.window, "_NET_WM_ICON"]) or ""
         return sorted({int(size) for size in re.findall(r"Icon \((\d+) x \d+\)", icons)})
 
-    def screenshot(self, name, window=None):
-        """The screen, or the window with its frame, as a PNG under the screenshots folder."""
-        target = Path(self.options.screenshots) / f"{self.shot_prefix}-{name}.png"
+    def screenshot(self, name, window=None, folder=None):
+        """The screen, or the window with its frame, as a PNG under the screenshots folder (or
+        `folder`)."""
+        target = (Path(folder) / f"{name}.png" if folder else
+                  Path(self.options.screenshots) / f"{self.shot_prefix}-{name}.png")
         # A click on the main window under a box raises it over the box, and a box just found
         # may not be painted yet: a picture of either would not show the box.
         box = self.find_window(self.layout.box_title)
@@ -602,87 +601,6 @@ class LinuxProgram(Program):
         linux_start_failures(self, report)
 
 
-class HostWine64:
-    """The host's own 64-bit Wine, called through its loader (the wine wrapper might pick another)."""
-
-    name = "host-wine64"
-    arch = "x64"
-    loader = "/usr/lib/wine/wine64"
-    server = "/usr/lib/wine/wineserver"
-
-    def __init__(self, prefix=None):
-        self.prefix = prefix
-        self.env = {}
-
-    def start(self, work_dir, env):
-        """Boots the prefix (about 7 s) unless a run before has; by default a fresh one in work_dir.
-        Then draws its UI fonts from the CJK font under this run's locale."""
-        prefix = Path(self.prefix or work_dir / "prefix")
-        self.env = {"WINELOADER": self.loader, "WINEPREFIX": str(prefix), "WINEDEBUG": "-all",
-                    "WINEDLLOVERRIDES": "mscoree,mshtml="}
-        if not (prefix / "system.reg").exists():
-            result = self.run(["wineboot", "-i"], env, timeout=scaled(180))
-            if result.returncode != 0:
-                shutil.rmtree(prefix, ignore_errors=True)
-                raise Stop("wineboot failed: " + result.stdout + result.stderr)
-        fonts = Path(work_dir) / "cjk-fonts.reg"
-        fonts.write_text(cjk_font_registry(), encoding="ascii")
-        result = self.run(["reg", "import", fonts], env, timeout=scaled(120))
-        if result.returncode != 0:
-            raise Stop("cannot set the CJK font substitutes: " + result.stdout + result.stderr)
-
-    def popen(self, argv, env, **kwargs):
-        return subprocess.Popen([self.loader, *map(str, argv)], env={**env, **self.env},
-                                start_new_session=True, **kwargs)
-
-    def run(self, argv, env, timeout):
-        return subprocess.run([self.loader, *map(str, argv)], env={**env, **self.env},
-                              capture_output=True, encoding="utf-8", errors="replace",
-                              timeout=timeout, check=False)
-
-    def stop(self):
-        if self.env:
-            subprocess.run([self.server, "-k"], env={**os.environ, **self.env},
-                           check=False, stderr=subprocess.DEVNULL, timeout=scaled(30))
-
-
-class SystemWine32(HostWine64):
-    """The 32-bit Wine of the machine the driver runs on: Debian 12's wine32 inside the emulated
-    machine (vm_image.py), whose prefix was booted when its image was made. Waits there are
-    bounded by the driver's time scale, which the emulated machine sets higher."""
-
-    name = "system-wine32"
-    arch = "x86"
-    loader = "/usr/lib/wine/wine"
-    server = "/usr/lib/wine/wineserver32"
-
-
-def pe_machine(path):
-    """"x64" or "x86": the machine a Windows program is built for."""
-    data = Path(path).read_bytes()
-    header = int.from_bytes(data[0x3C:0x40], "little")
-    machine = int.from_bytes(data[header + 4:header + 6], "little")
-    return {0x8664: "x64", 0x14C: "x86"}.get(machine, f"machine {machine:#x}")
-
-
-def wine_route(options):
-    """The way to run the program: the host's Wine for an x64 build; for a 32-bit one, the route
-    KESTAVO_WINE_ROUTE names, or else the one this kernel allows. The host's wine64 "runs" a
-    32-bit program with exit code 0 and no window, so it is never used for one."""
-    forced = os.environ.get("KESTAVO_WINE_ROUTE") or None
-    arch = pe_machine(options.exe)
-    if forced == SystemWine32.name and arch == SystemWine32.arch:
-        return SystemWine32(options.wine_prefix)
-    if arch == "x64":
-        if forced not in (None, HostWine64.name):
-            print(f"note: KESTAVO_WINE_ROUTE={forced} is for 32-bit programs; this one is x64",
-                  flush=True)
-        return HostWine64(options.wine_prefix)
-    if forced == HostWine64.name:
-        raise Stop(f"the host's 64-bit Wine cannot run the {arch} program {options.exe}")
-    return open_route(Path(options.wine_roots), forced)
-
-
 def shipped_program(zip_path, built, work):
     """kestavo.exe as the zip carries it, once it is known to be the file just built."""
     with zipfile.ZipFile(zip_path) as archive:
@@ -720,12 +638,12 @@ class WindowsProgram(Program):
     accessible_roles = {"window": {"client"}, "box": {"client"}, "edit": {"edit"},
                         "button": {"button", "client"}, "text": {"label", "client"}}
 
-    def __init__(self, options, layout, work, processes, route):
+    def __init__(self, options, layout, work, processes, wine):
         super().__init__(options, layout, work, processes)
-        self.route = route
+        self.wine = wine
         self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
-        self.shot_prefix = f"windows-{route.arch}-{options.lang.split('.')[0]}"
-        self.helper = Win32Helper(route, options.helper, self.env, work, self.time_scale)
+        self.shot_prefix = f"windows-{wine.arch}-{options.lang.split('.')[0]}"
+        self.helper = Win32Helper(wine, options.helper, self.env, work, self.time_scale)
         self.centres = {}
         self.box_handle = None
 
@@ -751,7 +669,7 @@ class WindowsProgram(Program):
         if wrapper:
             raise Stop("the Windows program runs under no wrapper")
         with open(self.work / "program.log", "ab") as log:
-            self.process = self.route.popen([self.options.exe], self.env, stdout=log, stderr=log)
+            self.process = self.wine.popen([self.options.exe], self.env, stdout=log, stderr=log)
         self.processes.started.append(self.process)
         # Nothing is believed before the window is seen: a program that cannot run may well end
         # with exit code 0 and show nothing.
@@ -1405,7 +1323,7 @@ def linux_start_failures(p, report):
 
 
 def windows_front_end_test(p, report):
-    result = p.route.run([p.options.front_end_test], p.env, timeout=p.bound(120))
+    result = p.wine.run([p.options.front_end_test], p.env, timeout=p.bound(120))
     print("".join(f"front end {line}\n" for line in result.stdout.splitlines()), end="", flush=True)
     report.check(result.returncode == 0, "the front end's in-process checks")
 
@@ -1419,16 +1337,21 @@ def open_program(options, work, processes, stack, started):
                                        check=True, timeout=scaled(60)).stdout)
         return LinuxProgram(options, layout, work, processes)
     ensure_locale(options.lang)
-    route = wine_route(options)
+    try:
+        wine = Wine(pe_machine(options.exe), options.wine_prefix, options.time_scale)
+    except WineError as error:
+        raise Stop(str(error)) from None
     if options.zip:
         options.exe = shipped_program(options.zip, options.exe, work)
-    stack.callback(route.stop)
-    route.start(work, {**os.environ, "LANG": options.lang, "LC_ALL": options.lang})
-    print(f"wine route {route.name} ({route.arch}) ready in {time.monotonic() - started:.0f} s",
-          flush=True)
-    layout = Layout(route.run([options.layout], os.environ, scaled(60)).stdout)
-    program = WindowsProgram(options, layout, work, processes, route)
-    # Before the route stops: the helper runs in its Wine.
+    stack.callback(wine.stop)
+    try:
+        wine.start(work, {**os.environ, "LANG": options.lang, "LC_ALL": options.lang})
+    except WineError as error:
+        raise Stop(str(error)) from None
+    print(f"Wine ({wine.arch}) ready in {time.monotonic() - started:.0f} s", flush=True)
+    layout = Layout(wine.run([options.layout], os.environ, scaled(60)).stdout)
+    program = WindowsProgram(options, layout, work, processes, wine)
+    # Before Wine stops: the helper runs in its Wine.
     stack.callback(program.close)
     return program
 
@@ -1453,8 +1376,6 @@ def main():
     parser.add_argument("--front-end-test", help="the in-process front end test (Windows)")
     parser.add_argument("--lang", default="zh_CN.UTF-8", help="locale of the Windows run")
     parser.add_argument("--wine-prefix", help="a Wine prefix kept for later runs (default: a fresh one)")
-    parser.add_argument("--wine-roots", default=str(HERE.parent.parent / "build"),
-                        help="the folder under which a 32-bit program's Wine roots are kept")
     parser.add_argument("--zip", help="drive kestavo.exe from this zip, after comparing it with --exe")
     parser.add_argument("--draws", type=int, default=int(os.environ.get("KESTAVO_SOAK_DRAWS", 300)))
     parser.add_argument("--bad-input", type=int, default=0, metavar="BYTES",
@@ -1470,8 +1391,9 @@ def main():
 
     report = Report()
     started = time.monotonic()
+    kept = options.work is not None
     with contextlib.ExitStack() as stack:
-        if options.work:
+        if kept:
             work = Path(options.work).resolve()
             shutil.rmtree(work, ignore_errors=True)
             work.mkdir(parents=True)
@@ -1492,14 +1414,16 @@ def main():
                 soak(program, report, options.draws, options.bad_input)
             else:
                 checked_runs(program, report, options.suite)
-        except (Stop, SetupError) as stop:
+        except Stop as stop:
             report.fail(str(stop))
         except subprocess.TimeoutExpired as expired:
             report.fail(f"no answer in time from {expired.cmd}")
         if report.failures and program is not None:
-            program.screenshot("at-failure")
+            # In the run's kept folder, where there is one: two runs of one program and locale
+            # may fail at once.
+            program.screenshot("at-failure", folder=work if kept else None)
         if report.failures:
-            for log in ("program.err", "helper.err", "openbox.log", "xvfb.log"):
+            for log in ("program.err", "program.log", "helper.err", "openbox.log", "xvfb.log"):
                 text = (work / log).read_text(errors="replace") if (work / log).exists() else ""
                 if text.strip():
                     print(f"--- {log}:\n{text[-3000:]}", flush=True)

@@ -1,12 +1,13 @@
 """The emulated machine's disks: a Debian 12 root with its 64-bit kernel, 32-bit Wine, an X
 screen and a Wine prefix already booted, made once per recipe into a machine-wide cache.
 
-Where the host's kernel runs no 32-bit code, the shipped 32-bit program runs inside
-qemu-system-x86_64 (vm_machine.py) on a kernel of its own. The cache folder is
-$KESTAVO_CACHE or /var/cache/kestavo; each image sits in a folder named by a hash of everything
-that makes it (the root's recipe, the guest's init script, the prefix's boot), so a changed recipe makes a
-new one beside the old. An image is made in a folder of its own and renamed into place only when
-complete, under a lock, so that a half-made image is never used and two runs never make one at once.
+Gets nothing but its recipe below; makes the root (debian_root.py), its disk image, the kernel and
+initial RAM disk beside it, and boots the machine once (vm_machine.py) to boot the Wine prefix in
+it; hands on the Image, the files one boot needs. Each image sits in a folder of the cache
+(scripts/cache-folder) named by a hash of everything that makes it (the root's recipe, the guest's
+init script, the prefix's boot), so a changed recipe makes a new one beside the old. An image is
+made in a folder of its own and renamed into place only when complete, under a lock, so that a
+half-made image is never used and two runs never make one at once.
 
   vm_image.py [--print-folder]     makes the image unless it is cached; says where it is
 """
@@ -25,31 +26,27 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-from vm_machine import GUEST_INIT, Machine  # noqa: E402
-from wine_root import (RECIPE_VERSION, Recipe, Root, SetupError,  # noqa: E402
-                       delete_root)
+import wine  # noqa: E402
+from debian_root import DebianRoot, Recipe, SetupError, delete_root  # noqa: E402
+from vm_machine import GUEST_INIT, Machine, folder_mib  # noqa: E402
 
-CACHE_ENV = "KESTAVO_CACHE"
-DEFAULT_CACHE = Path("/var/cache/kestavo")
 INIT = HERE / "vm" / "init"
-# Bumped whenever the way an image is made changes in a way the hash does not see.
-IMAGE_VERSION = "1"
+# Bumped whenever the way an image is made changes in a way the hash does not see (debian_root.py).
+IMAGE_VERSION = "2"
 RECIPE = Recipe(
     suite="bookworm",
     foreign_architecture="i386",
     packages=("linux-image-amd64", "wine", "wine32:i386", "xvfb", "xkb-data", "x11-xkb-utils",
               "xfonts-base", "openbox", "xdotool", "xclip", "x11-utils", "imagemagick",
               "fonts-wqy-microhei", "fonts-dejavu-core", "locales", "python3"),
-    wineserver="/usr/lib/wine/wineserver32",
+    locales=("zh_CN.UTF-8 UTF-8", "en_US.UTF-8 UTF-8"),
     # Both are modules in Debian's kernel, and the root is on a virtio disk.
     initramfs_modules=("virtio_blk", "ext4"),
 )
 # The Wine prefix every run in the machine starts from, booted once when the image is made.
 GUEST_PREFIX = "/root/prefix"
-GUEST_WINE = {"WINELOADER": "/usr/lib/wine/wine", "WINESERVER": RECIPE.wineserver,
-              "WINEPREFIX": GUEST_PREFIX, "WINEARCH": "win32", "WINEDEBUG": "-all",
-              "WINEDLLOVERRIDES": "mscoree,mshtml="}
-BOOT_PREFIX_JOB = ("".join(f"export {name}='{value}'\n" for name, value in GUEST_WINE.items())
+BOOT_PREFIX_JOB = ("".join(f"export {name}='{value}'\n"
+                           for name, value in wine.environment("x86", GUEST_PREFIX).items())
                    + '"$WINELOADER" wineboot -i && "$WINESERVER" -w\n')
 # Room for the prefix and the runs' files beyond what the root holds.
 IMAGE_SLACK_MIB = 3072
@@ -57,13 +54,16 @@ PREFIX_BOOT_SECONDS = 1200
 
 
 def cache_folder() -> Path:
-    return Path(os.environ.get(CACHE_ENV) or DEFAULT_CACHE)
+    """Where the machine-wide caches are kept: the image, and beside it the compiler's and
+    clang-tidy's (scripts/cache-folder says where for the shell scripts)."""
+    return Path(subprocess.run([str(HERE.parent.parent / "scripts" / "cache-folder")],
+                               capture_output=True, text=True, check=True).stdout.strip())
 
 
 def recipe_hash() -> str:
     digest = hashlib.sha256()
-    for part in (IMAGE_VERSION, RECIPE_VERSION, repr(RECIPE), BOOT_PREFIX_JOB,
-                 str(IMAGE_SLACK_MIB), INIT.read_text()):
+    for part in (IMAGE_VERSION, repr(RECIPE), BOOT_PREFIX_JOB, str(IMAGE_SLACK_MIB),
+                 INIT.read_text()):
         digest.update(part.encode() + b"\0")
     return digest.hexdigest()[:16]
 
@@ -81,23 +81,33 @@ class Image:
         return all(path.is_file() for path in (self.disk, self.kernel, self.initrd))
 
 
-def folder_size_mib(path: Path) -> int:
-    done = subprocess.run(["du", "-sm", "--one-file-system", str(path)], capture_output=True,
-                          text=True, check=True)
-    return int(done.stdout.split()[0])
+def strip_windows_debug_sections(root: Path) -> None:
+    """Drops the debug sections of Wine's Windows DLLs: half the root and every prefix."""
+    strippers = {"i386-windows": "i686-w64-mingw32-strip",
+                 "x86_64-windows": "x86_64-w64-mingw32-strip"}
+    for folder in root.glob("usr/lib/**/wine/*-windows"):
+        stripper = strippers.get(folder.name)
+        if stripper is None:
+            continue
+        if shutil.which(stripper) is None:
+            raise SetupError(f"{stripper} is missing (binutils-mingw-w64)")
+        files = [str(f) for f in folder.iterdir() if f.is_file() and not f.is_symlink()]
+        # Files that are not PE images are reported and left as they are.
+        for start in range(0, len(files), 200):
+            subprocess.run([stripper, "--strip-debug", *files[start:start + 200]],
+                           capture_output=True, check=False)
 
 
 def make_image(work: Path) -> None:
     """Makes the root, the disk image and the booted prefix in work (empty)."""
-    root = Root(work, "vm", RECIPE)
-    root.log.write_text("")
     started = time.monotonic()
-    print(f"vm image: making the root (log: {root.log})", flush=True)
-    root._bootstrap()
-    print(f"vm image: Debian {RECIPE.suite} base in {time.monotonic() - started:.0f} s", flush=True)
-    root._install()
-    root._strip_windows_debug_sections()
-    print(f"vm image: packages in {time.monotonic() - started:.0f} s", flush=True)
+    root = DebianRoot(work, "vm image", RECIPE)
+    root.make()
+    if not list(root.path.glob("usr/lib/**/wine/i386-windows/ntdll.dll")):
+        raise SetupError("the image's Wine has no 32-bit Windows ntdll.dll")
+    if not (root.path / wine.WINES["x86"][1].lstrip("/")).exists():
+        raise SetupError(f"the image has no {wine.WINES['x86'][1]}")
+    strip_windows_debug_sections(root.path)
     image = Image(work)
     boot = root.path / "boot"
     shutil.copyfile(next(boot.glob("vmlinuz-*")), image.kernel)
@@ -105,7 +115,7 @@ def make_image(work: Path) -> None:
     shutil.copyfile(INIT, root.path / GUEST_INIT.lstrip("/"))
     (root.path / GUEST_INIT.lstrip("/")).chmod(0o755)
     (root.path / "job").mkdir(exist_ok=True)
-    size = folder_size_mib(root.path) + IMAGE_SLACK_MIB
+    size = folder_mib(root.path) + IMAGE_SLACK_MIB
     done = subprocess.run(["mke2fs", "-q", "-F", "-t", "ext4", "-L", "kestavo-root", "-d",
                            str(root.path), str(image.disk), f"{size}M"],
                           capture_output=True, text=True, check=False)
@@ -176,7 +186,7 @@ def main() -> int:
         print(f"FAIL: {error}", flush=True)
         return 1
     print(f"vm image: {image.folder} ready in {seconds:.0f} s "
-          f"({folder_size_mib(image.folder)} MiB on disk)", flush=True)
+          f"({folder_mib(image.folder)} MiB on disk)", flush=True)
     return 0
 
 

@@ -18,7 +18,7 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import TextIO
 
-from wine_root import SetupError
+from debian_root import SetupError
 
 GUEST_INIT = "/usr/local/sbin/kestavo-init"
 # The firmware's screen resets and colours: not for a log.
@@ -102,5 +102,7 @@ class Machine:
 
 
 def folder_mib(path: Path) -> int:
-    done = subprocess.run(["du", "-sm", str(path)], capture_output=True, text=True, check=True)
+    """What a folder holds, in MiB, as du counts it."""
+    done = subprocess.run(["du", "-sm", "--one-file-system", str(path)], capture_output=True,
+                          text=True, check=True)
     return int(done.stdout.split()[0])

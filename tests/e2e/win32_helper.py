@@ -21,8 +21,8 @@ class HelperError(Exception):
 
 
 class Win32Helper:
-    def __init__(self, route, helper_exe, env, work, scale):
-        self.route, self.helper_exe, self.env = route, helper_exe, env
+    def __init__(self, wine, helper_exe, env, work, scale):
+        self.wine, self.helper_exe, self.env = wine, helper_exe, env
         self.log_path = Path(work) / "helper.err"
         self.scale = scale
         self.process = None
@@ -59,7 +59,7 @@ class Win32Helper:
 
     def _start(self):
         with self.log_path.open("ab") as log:
-            self.process = self.route.popen([self.helper_exe], self.env, stdin=subprocess.PIPE,
+            self.process = self.wine.popen([self.helper_exe], self.env, stdin=subprocess.PIPE,
                                             stdout=subprocess.PIPE, stderr=log)
         # A queue of its own per process, so that a late answer of an ended one is never read.
         self.answers = queue.Queue()

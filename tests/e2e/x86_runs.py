@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Runs the 32-bit Windows program's end-to-end suites, each a driver.py run, by the route this
-machine allows: Debian 12's wine32 in a scratch root where the kernel runs 32-bit code, else the
-emulated machine (vm_image.py, vm_machine.py), booted once for all of them with driver.py inside,
-where they run two at a time (guest_runs.py). KESTAVO_WINE_ROUTE=wine32 or vm forces one.
+"""Runs the shipped 32-bit Windows program's end-to-end suites in the emulated machine: the host's
+side of those runs.
+
+Gets, from CTest, each suite as a name and its driver.py arguments; the host files a run needs are
+the values of the driver's file options (FILE_OPTIONS). Makes the job (driver.py and its modules,
+those files, the suites' list and their bounds), boots the machine once with it (vm_image.py for
+the disks, vm_machine.py for the boot), where guest_runs.py runs the suites two at a time. Hands on
+each suite's whole log, exit code, time and work folder (its program's and helper's logs, its
+screenshot at failure) under the results folder, which the suite's own CTest entry shows (--show).
 
   x86_runs.py --results DIR --screenshots DIR [--run NAME DRIVER-ARGS...]...
-      runs every suite; each one's output goes to DIR/NAME.log and its exit code to
-      DIR/NAME.status. Exits with 0 when the route could be set up, whatever the suites gave.
+      runs every suite. Exits with 0 when the machine ran its job, whatever the suites gave.
   x86_runs.py --results DIR --show NAME
-      prints a suite's output and exits with its code (one CTest entry per suite).
+      prints a suite's log and exits with its code.
 """
 
 from __future__ import annotations
@@ -16,21 +20,29 @@ from __future__ import annotations
 import json
 import os
 import shutil
-import subprocess
 import sys
 import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
+from debian_root import SetupError  # noqa: E402
 from vm_image import ensure_image  # noqa: E402
 from vm_machine import Machine  # noqa: E402
-from wine_root import SetupError, choose_route, probe_line  # noqa: E402
 
-# Waits inside the emulated machine are bounded by this many times the usual.
+# The driver's options whose values are files of the host, carried into the job.
+FILE_OPTIONS = ("--exe", "--helper", "--layout", "--zip", "--front-end-test")
+# Waits inside the emulated machine take this many times as long as on the host.
 VM_TIME_SCALE = 4
-# A bound on one boot running every suite.
-VM_SECONDS = 90 * 60
+# Bounds on one suite and on the whole boot, before the user's time scale: a hang fails its suite
+# with its log instead of holding the machine. Suites take 2 to 7 minutes there; two lanes run at
+# most three suites each.
+SUITE_SECONDS = 15 * 60
+VM_SECONDS = 50 * 60
+
+
+def user_time_scale() -> float:
+    return float(os.environ.get("KESTAVO_E2E_TIME_SCALE") or 1)
 
 
 def parse(argv: list[str]) -> tuple[dict[str, str], list[tuple[str, list[str]]]]:
@@ -60,49 +72,45 @@ def show(results: Path, name: str) -> int:
     if log.exists():
         sys.stdout.write(log.read_text(errors="replace"))
     if not status.exists():
-        print(f"FAIL: the suite {name} did not run; the run of every suite (win32_x86_runs) "
-              "says why")
+        print(f"FAIL: the suite {name} left no exit code; the run of every suite "
+              "(win32_x86_runs) says why")
         return 1
-    return int(status.read_text())
-
-
-def run_natively(runs, results: Path, screenshots: Path) -> None:
-    """Each suite as its own driver.py run on this machine, under the wine32 root."""
-    env = {**os.environ, "KESTAVO_WINE_ROUTE": "wine32"}
-    for name, args in runs:
-        began = time.monotonic()
-        argv = [sys.executable, str(HERE / "driver.py"), *args, "--screenshots", str(screenshots),
-                "--work", str(results / name)]
-        with (results / f"{name}.log").open("w") as log:
-            code = subprocess.run(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                  check=False).returncode
-        (results / f"{name}.status").write_text(f"{code}\n")
-        note(results, f"  {name}: exit code {code} in {time.monotonic() - began:.0f} s")
+    code = int(status.read_text())
+    work = results / name
+    if code != 0 and work.is_dir():
+        print(f"the suite's logs: {work}")
+        shot = work / "at-failure.png"
+        if shot.exists():
+            print(f"its screen at failure: {shot}")
+    return code
 
 
 def guest_job(runs, job: Path) -> None:
-    """The job folder: driver.py and its modules, every host file a run names (copied and named
-    by their place in the job), the suites' list and the script that runs them (guest_runs.py)."""
+    """The job folder: driver.py and its modules, every file a run names (copied and named by
+    their place in the job), the suites' list and the script that runs them (guest_runs.py)."""
     (job / "e2e").mkdir(parents=True)
     for module in HERE.glob("*.py"):
         shutil.copyfile(module, job / "e2e" / module.name)
     files: dict[str, str] = {}
     suites = []
     for name, args in runs:
-        guest_args = []
-        for arg in args:
-            if Path(arg).is_file():
-                if arg not in files:
-                    files[arg] = f"files/{len(files)}-{Path(arg).name}"
-                    (job / files[arg]).parent.mkdir(exist_ok=True)
-                    shutil.copyfile(arg, job / files[arg])
-                arg = "/job/" + files[arg]
-            guest_args.append(arg)
+        guest_args = list(args)
+        for index, option in enumerate(args[:-1]):
+            if option not in FILE_OPTIONS:
+                continue
+            host_file = args[index + 1]
+            if host_file not in files:
+                files[host_file] = f"files/{len(files)}-{Path(host_file).name}"
+                (job / "files").mkdir(exist_ok=True)
+                shutil.copyfile(host_file, job / files[host_file])
+            guest_args[index + 1] = "/job/" + files[host_file]
         suites.append([name, guest_args])
-    (job / "suites.json").write_text(json.dumps(suites, ensure_ascii=False))
+    scale = user_time_scale()
+    (job / "suites.json").write_text(json.dumps(
+        {"suite_seconds": SUITE_SECONDS * scale, "suites": suites}, ensure_ascii=False))
     (job / "run").write_text(
-        "export LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1 KESTAVO_WINE_ROUTE=system-wine32\n"
-        f"export KESTAVO_E2E_TIME_SCALE={VM_TIME_SCALE}\n"
+        "export LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1\n"
+        f"export KESTAVO_E2E_TIME_SCALE={VM_TIME_SCALE * scale}\n"
         "mkdir -p out\n"
         "cut -d' ' -f1 /proc/uptime > out/booted-seconds\n"
         "python3 -u /job/e2e/guest_runs.py /job/suites.json /job/out\n")
@@ -114,18 +122,20 @@ def run_in_machine(runs, results: Path, screenshots: Path) -> None:
     note(results, f"  image {image.folder}: ready in {seconds:.0f} s")
     job = results / "job"
     guest_job(runs, job)
-    result = Machine(image).run(job, results / "machine", VM_SECONDS, sys.stdout)
+    result = Machine(image).run(job, results / "machine", VM_SECONDS * user_time_scale(),
+                                sys.stdout)
     shutil.rmtree(job, ignore_errors=True)
     booted = result.out / "booted-seconds"
     if booted.exists():
         note(results, f"  machine booted in {float(booted.read_text()):.0f} s (its own clock)")
+    ran = result.out / "runs"
     for name, _ in runs:
         for suffix in (".log", ".status"):
-            found = result.out / "runs" / f"{name}{suffix}"
-            if found.exists():
-                shutil.copyfile(found, results / f"{name}{suffix}")
-        status, seconds = (result.out / "runs" / f"{name}{suffix}"
-                           for suffix in (".status", ".seconds"))
+            if (ran / f"{name}{suffix}").exists():
+                shutil.copyfile(ran / f"{name}{suffix}", results / f"{name}{suffix}")
+        if (ran / name).is_dir():
+            shutil.copytree(ran / name, results / name)
+        status, seconds = ran / f"{name}.status", ran / f"{name}.seconds"
         if status.exists() and seconds.exists():
             note(results, f"  {name}: exit code {int(status.read_text())} in "
                           f"{int(seconds.read_text())} s")
@@ -148,15 +158,9 @@ def main() -> int:
     results.mkdir(parents=True)
     screenshots.mkdir(parents=True, exist_ok=True)
     began = time.monotonic()
+    note(results, "32-bit Windows runs: in the emulated machine")
     try:
-        forced = os.environ.get("KESTAVO_WINE_ROUTE") or None
-        route = choose_route(forced)
-        note(results, f"32-bit Windows route: {route} "
-                      f"({'forced by KESTAVO_WINE_ROUTE' if forced else probe_line()})")
-        if route == "wine32":
-            run_natively(runs, results, screenshots)
-        else:
-            run_in_machine(runs, results, screenshots)
+        run_in_machine(runs, results, screenshots)
     except SetupError as error:
         note(results, f"FAIL: the 32-bit Windows runs could not be set up: {error}")
         return 1

@@ -6,12 +6,7 @@
 set -uo pipefail
 
 build=$(realpath "$1")
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/checks.sh"
 
 rm -f "$build"/packages/kestavo_*.deb
 (cd "$build" && cpack -G DEB >"$build/packages-deb.log" 2>&1) ||
@@ -67,8 +62,7 @@ for element in '<name>Kestavo</name>' '<name xml:lang="zh_CN">' '<summary>' \
     '<summary xml:lang="zh_CN">' '<screenshot type="default">'; do
     grep -qF -- "$element" "$metainfo" || fail "the metainfo lacks $element"
 done
-file "$work/root/usr/bin/kestavo" | grep -q 'stripped' || fail "the program is not stripped"
-file "$work/root/usr/bin/kestavo" | grep -q 'not stripped' && fail "the program is not stripped"
+[[ $(file -b "$work/root/usr/bin/kestavo") == *", stripped"* ]] || fail "the program is not stripped"
 pass "contents, icons and desktop entry"
 bash "$(dirname "$0")/check_elf_hardening.sh" "$work/root/usr/bin/kestavo" >"$work/hardening" ||
     { cat "$work/hardening"; fail "the packaged program lost its hardening"; }
@@ -103,9 +97,10 @@ if command -v lintian >/dev/null; then
         cat "$work/lintian"
         fail "lintian finds errors or warnings"
     fi
+else
+    fail "lintian is missing: the package's policy is not checked"
 fi
 
 mkdir -p "$build/../packages"
 cp "$deb" "$build/../packages/"
-((failures == 0)) || { echo "$failures package check(s) failed"; exit 1; }
-echo "the .deb is complete"
+finish "package check(s)" "the .deb is complete"

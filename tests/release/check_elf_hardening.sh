@@ -5,12 +5,7 @@
 set -uo pipefail
 
 binary=$1
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/checks.sh"
 
 header=$(readelf -hW "$binary") || { echo "FAIL: cannot read $binary"; exit 1; }
 segments=$(readelf -lW "$binary")
@@ -39,8 +34,4 @@ else
     fail "no fortified call, though it calls $plain"
 fi
 
-if ((failures > 0)); then
-    echo "$failures hardening check(s) failed on $binary"
-    exit 1
-fi
-echo "$binary is hardened"
+finish "hardening check(s) on $binary" "$binary is hardened"

@@ -6,11 +6,7 @@ set -uo pipefail
 
 build=$(realpath "$1")
 exe=$(realpath "$2")
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 rm -f "$build"/packages/kestavo-*.zip
 (cd "$build" && cpack >"$build/packages-zip.log" 2>&1) ||
@@ -33,5 +29,4 @@ grep -q 'kestavo.exe' "$work/readme.txt" || fail "the read-me does not name the 
 
 mkdir -p "$build/../packages"
 cp "$zip" "$build/../packages/"
-((failures == 0)) || { echo "$failures package check(s) failed"; exit 1; }
-echo "the .zip is complete"
+finish "package check(s)" "the .zip is complete"

@@ -12,12 +12,7 @@ arch=$2
 objdump=$3
 pe_version=$4
 import_list=$5
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/../../release/checks.sh"
 
 headers=$("$objdump" -f "$exe") || { echo "FAIL: cannot read $exe"; exit 1; }
 private=$("$objdump" -p "$exe")
@@ -113,8 +108,4 @@ else
     echo "size: $size bytes"
 fi
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "all static checks passed"
+finish "check(s)" "all static checks passed"

@@ -1,0 +1,92 @@
+"""The Wine of the machine the driver runs on, with a prefix of its own: the host's 64-bit Wine
+for an x64 build, the emulated machine's 32-bit Wine for the 32-bit one (vm_image.py installs it
+there; the host never has it, and its wine64 "runs" a 32-bit program with exit code 0 and no
+window).
+
+Gets the program's CPU and a prefix; boots the prefix unless it was booted before (the emulated
+machine's image holds a booted one), draws its UI fonts from the CJK font under the run's locale,
+and hands on a way to start Windows programs in it.
+"""
+
+from __future__ import annotations
+
+import os
+import shutil
+import subprocess
+from pathlib import Path
+
+from wine_fonts import cjk_font_registry
+
+# The loader and the server of each CPU's Wine, as Debian 12 installs them.
+WINES = {"x64": ("/usr/lib/wine/wine64", "/usr/lib/wine/wineserver"),
+         "x86": ("/usr/lib/wine/wine", "/usr/lib/wine/wineserver32")}
+
+
+class WineError(RuntimeError):
+    """This Wine cannot run the program: missing, or its prefix would not boot."""
+
+
+def environment(arch: str, prefix: str) -> dict[str, str]:
+    """What every Wine process of a run is given, beside the run's own locale and display."""
+    loader, server = WINES[arch]
+    env = {"WINELOADER": loader, "WINESERVER": server, "WINEPREFIX": prefix, "WINEDEBUG": "-all",
+           "WINEDLLOVERRIDES": "mscoree,mshtml="}
+    if arch == "x86":
+        env["WINEARCH"] = "win32"
+    return env
+
+
+def pe_machine(path) -> str:
+    """"x64" or "x86": the machine a Windows program is built for."""
+    data = Path(path).read_bytes()
+    header = int.from_bytes(data[0x3C:0x40], "little")
+    machine = int.from_bytes(data[header + 4:header + 6], "little")
+    return {0x8664: "x64", 0x14C: "x86"}.get(machine, f"machine {machine:#x}")
+
+
+class Wine:
+    """start() once, then popen()/run(), then stop(). Every bound is multiplied by `scale`."""
+
+    def __init__(self, arch: str, prefix: str | None, scale: float):
+        if arch not in WINES:
+            raise WineError(f"no Wine runs a program for {arch}")
+        self.arch, self.prefix, self.scale = arch, prefix, scale
+        self.loader, self.server = WINES[arch]
+        if not Path(self.server).exists():
+            where = ("the 32-bit program runs in the emulated machine (tests/e2e/x86_runs.py)"
+                     if arch == "x86" else "scripts/install-deps installs it")
+            raise WineError(f"this machine has no {arch} Wine ({self.server}): {where}")
+        self.env: dict[str, str] = {}
+
+    def start(self, work_dir: Path, env: dict[str, str]) -> None:
+        """Boots the prefix (about 7 s) unless a run before has; by default a fresh one in
+        work_dir. Then draws its UI fonts from the CJK font under this run's locale."""
+        prefix = Path(self.prefix or work_dir / "prefix")
+        self.env = environment(self.arch, str(prefix))
+        if not (prefix / "system.reg").exists():
+            result = self.run(["wineboot", "-i"], env, timeout=180 * self.scale)
+            if result.returncode != 0:
+                shutil.rmtree(prefix, ignore_errors=True)
+                raise WineError("wineboot failed: " + result.stdout + result.stderr)
+        fonts = Path(work_dir) / "cjk-fonts.reg"
+        fonts.write_text(cjk_font_registry(), encoding="ascii")
+        result = self.run(["reg", "import", fonts], env, timeout=120 * self.scale)
+        if result.returncode != 0:
+            raise WineError("cannot set the CJK font substitutes: " + result.stdout + result.stderr)
+
+    def popen(self, argv, env, **kwargs) -> subprocess.Popen:
+        """Starts a Windows program in a process group of its own."""
+        return subprocess.Popen([self.loader, *map(str, argv)], env={**env, **self.env},
+                                start_new_session=True, **kwargs)
+
+    def run(self, argv, env, timeout: float) -> subprocess.CompletedProcess:
+        """Runs a Windows program to its end, within `timeout` seconds."""
+        return subprocess.run([self.loader, *map(str, argv)], env={**env, **self.env},
+                              capture_output=True, encoding="utf-8", errors="replace",
+                              timeout=timeout, check=False)
+
+    def stop(self) -> None:
+        """Ends every Wine process of the prefix."""
+        if self.env:
+            subprocess.run([self.server, "-k"], env={**os.environ, **self.env}, check=False,
+                           stderr=subprocess.DEVNULL, timeout=30 * self.scale)
