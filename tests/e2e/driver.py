@@ -734,6 +734,8 @@ class WindowsProgram(Program):
         answer = self.ask("wait-box", self.wait_ms(), wait_ms=self.wait_ms())
         if not answer["ok"]:
             return None
+        if not answer["active"]:
+            raise Stop("a box opened but did not become the active window: keys go elsewhere")
         self.box_handle = answer["handle"]
         # Its children: its icon (a picture, no text), its message, its button.
         message = next((child["text"] for child in answer["children"]

@@ -14,6 +14,8 @@ from pathlib import Path
 START_SECONDS = 60
 # How long any other answer may take beyond the wait the command itself was given.
 ANSWER_SECONDS = 20
+# How long a control of the program may take to answer the helper before it counts as busy.
+SEND_SECONDS = 2
 
 
 class HelperError(Exception):
@@ -31,19 +33,10 @@ class Win32Helper:
     def ask(self, *fields, wait_ms=0):
         """The helper's answer to one command, a dict with "ok". `wait_ms` is the wait the command
         is given inside the helper; the answer may take that long and more. A helper that ended
-        or fell silent is started once more before the command fails."""
-        for attempt in (1, 2):
-            try:
-                if self.process is None:
-                    self._start()
-                return self._exchange(fields, wait_ms / 1000 + ANSWER_SECONDS * self.scale)
-            except HelperError as error:
-                self.close()
-                if attempt == 2:
-                    raise
-                print(f"note: the Win32 helper failed ({fields[0]}): {error}; starting it again",
-                      flush=True)
-        raise AssertionError("unreachable")
+        or fell silent ends the run: what it would say next is not known."""
+        if self.process is None:
+            self._start()
+        return self._exchange(fields, wait_ms / 1000 + ANSWER_SECONDS * self.scale)
 
     def close(self):
         if self.process is None:
@@ -65,7 +58,7 @@ class Win32Helper:
         self.answers = queue.Queue()
         threading.Thread(target=_read_lines, args=(self.process.stdout, self.answers),
                          daemon=True).start()
-        self._exchange(("ready",), START_SECONDS * self.scale)
+        self._exchange(("ready", int(SEND_SECONDS * self.scale * 1000)), START_SECONDS * self.scale)
 
     def _exchange(self, fields, seconds):
         line = "\t".join(map(str, fields))

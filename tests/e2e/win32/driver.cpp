@@ -3,7 +3,8 @@
 // separated by tabs, and answers each with one JSON object on one line of standard output.
 // Every answer has "ok"; a refusal has "reason" too. Waits are bounded polls.
 //
-//   ready                          {}: the helper runs
+//   ready SEND_MS                  {}: the helper runs; a control that has not answered a
+//                                  question within SEND_MS is taken as too busy to answer
 //   window TITLE                   left, top, width, height, styles, enabled
 //   controls TITLE                 controls: per child left, top, width, height (client
 //                                  coordinates), class, visible, focused, styles, centre_x,
@@ -11,8 +12,10 @@
 //   text TITLE LEFT TOP            text of the child at that client position
 //   wait-focus TITLE LEFT TOP MS   the child at that client position gets the focus; either way
 //                                  focus_left and focus_top of the child that has it (-1: none)
-//   wait-box MS                    a message box is shown: handle, title, children (class and
-//                                  text each), button_x and button_y (its first button on screen)
+//   wait-box MS                    a message box is shown: handle, active (it became the
+//                                  foreground window within MS); once active, title, children
+//                                  (class and text each), button_x and button_y (its first button
+//                                  on screen)
 //   wait-closed HANDLE MS          that window is gone or hidden; if not, where it is and whether
 //                                  its thread still answers
 //   wait-active HANDLE MS          that window is the foreground window, the one that takes input
@@ -35,7 +38,8 @@ namespace {
 
 using kestavo_e2e::JsonObject;
 
-constexpr UINT kSendTimeoutMs = 2000;
+// Set by the run's first command, from the run's time scale.
+UINT send_timeout_ms = 2000;
 constexpr DWORD kPollMs = 50;
 
 void WriteLine(const std::string& line) {
@@ -155,14 +159,14 @@ HWND ChildAt(HWND parent, long left, long top) {
 // None while the window's thread is too busy to answer, as a program taking in a long paste may be.
 std::optional<std::wstring> TextOf(HWND window) {
     DWORD_PTR length = 0;
-    if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+    if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, send_timeout_ms,
                             &length) == 0) {
         return std::nullopt;
     }
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
     if (SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
-                            SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied) == 0) {
+                            SMTO_ABORTIFHUNG, send_timeout_ms, &copied) == 0) {
         return std::nullopt;
     }
     text.resize(copied);
@@ -296,8 +300,10 @@ BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
-// Its title, then its children (its icon, its message, its button) with their classes and texts.
+// Its title, then its children (its icon, its message, its button) with their classes and texts,
+// read once it is active: a box found visible may not be laid out yet.
 JsonObject WaitBox(DWORD timeout) {
+    const ULONGLONG end = GetTickCount64() + timeout;
     HWND box = nullptr;
     if (!PollUntil(timeout, [&] {
             EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&box));
@@ -305,10 +311,17 @@ JsonObject WaitBox(DWORD timeout) {
         })) {
         return Refusal(L"no box");
     }
+    const ULONGLONG now = GetTickCount64();
+    const bool active = PollUntil(now < end ? static_cast<DWORD>(end - now) : 0,
+                                  [&] { return GetForegroundWindow() == box; });
     JsonObject answer;
     answer.Flag("ok", true)
         .Number("handle", reinterpret_cast<LONG_PTR>(box))
-        .Text("title", ShownTextOf(box));
+        .Flag("active", active);
+    if (!active) {
+        return answer;
+    }
+    answer.Text("title", ShownTextOf(box));
     std::vector<JsonObject> children;
     HWND button = nullptr;
     for (HWND child : Children(box)) {
@@ -492,7 +505,8 @@ DWORD Milliseconds(const std::wstring& text) { return static_cast<DWORD>(_wtoi(t
 JsonObject Answer(const std::vector<std::wstring>& fields) {
     const std::wstring& command = fields[0];
     const std::size_t count = fields.size();
-    if (command == L"ready" && count == 1) {
+    if (command == L"ready" && count == 2) {
+        send_timeout_ms = Milliseconds(fields[1]);
         JsonObject answer;
         return answer.Flag("ok", true);
     }
