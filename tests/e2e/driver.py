@@ -8,9 +8,8 @@ never by typing into it, through one long-lived helper per run that speaks one p
 helper (atspi_helper.py) for the Linux program, the Win32 helper (driver.exe) for the Windows one.
 Input is sent only where input is what a check checks. Every back end offers the same methods with
 the same return types (Program); what only one of them can see is declared as a capability, not
-asked of its name. The window's layout,
-the controls' roles and the program's messages come from the program's own definitions, printed as
-JSON by kestavo_window_layout.
+asked of its name. The window's layout, the controls' roles and the program's messages come from
+the program's own definitions, printed as JSON by kestavo_window_layout.
 
   driver.py --program linux|windows --suite end-to-end|locale|soak|memcheck|strace [options]
 
