@@ -376,9 +376,15 @@ class Program(abc.ABC):
         return answer["ok"] and got == expected, got
 
     def focus(self, name):
-        """Clicks the control and waits, bounded, until it has the focus, so that keys pressed
-        next go to it (a key pressed at once after a click was now and then lost on a busy
-        machine); stops the suite when the focus does not come."""
+        """Puts the focus on the control, so that keys pressed next go to it: clicks it and waits,
+        bounded, until it has the focus (a key pressed at once after a click was now and then lost
+        on a busy machine); stops the suite when the focus does not come. A control that already
+        has the focus in the active window is not clicked: the focus could not show that such a
+        click had been taken, and a key pressed after it was now and then lost under Wine."""
+        row = self.layout.controls[name]
+        if self.ask("wait-focus", self.layout.caption, row["left"], row["top"], 0)["ok"] and (
+                output(["xdotool", "getactivewindow"]) or "").strip() == self.window:
+            return
         self.click(name)
         matched, got = self.wait_focus(name)
         if not matched:
