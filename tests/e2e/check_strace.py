@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Reads an `strace -f` log of the Linux program and fails when the program opened a file for
-writing, changed the file system, or connected a socket anywhere but to the X display or the
-session bus, or when the log does not show the program connecting to its display at all.
-Usage: check_strace.py LOG"""
-import os
+writing, changed the file system, or connected a socket anywhere but to the X display or to one of
+the D-Bus addresses given (the session bus, and the accessibility bus that a screen reader reads it
+through), or when the log does not show the program connecting to its display at all.
+Usage: check_strace.py LOG [BUS_ADDRESS...]"""
 import re
 import sys
 
@@ -17,12 +17,12 @@ HARMLESS = {"/dev/null"}
 CALL = re.compile(r"^(\d+)\s+([a-z0-9_]+)\((.*)\)\s+=\s+(-?\d+|\?)")
 
 
-def allowed_socket_paths():
-    # The X server's socket for the display, and the session bus where one is named.
+def allowed_socket_paths(buses):
+    # The X server's socket for the display, and each bus's socket by its exact address.
     paths = [re.compile(r'^@?"?/tmp/\.X11-unix/X\d+"?$')]
-    bus = os.environ.get("DBUS_SESSION_BUS_ADDRESS", "")
-    for match in re.finditer(r"(?:path|abstract)=([^,;]+)", bus):
-        paths.append(re.compile("^@?\"?" + re.escape(match.group(1)) + "\"?$"))
+    for bus in buses:
+        for match in re.finditer(r"(?:path|abstract)=([^,;]+)", bus):
+            paths.append(re.compile("^@?\"?" + re.escape(match.group(1)) + "\"?$"))
     return paths
 
 
@@ -44,7 +44,7 @@ def calls(lines):
 
 
 def main():
-    sockets = allowed_socket_paths()
+    sockets = allowed_socket_paths(sys.argv[2:])
     problems, connected, opened_for_writing = [], set(), set()
     display = sockets[0]
     with open(sys.argv[1], encoding="utf-8", errors="replace") as log:
@@ -81,7 +81,7 @@ def main():
         print("written only: " + ", ".join(sorted(opened_for_writing)))
     if problems:
         sys.exit(1)
-    print("no file opened for writing, no socket but the display's and the session bus's")
+    print("no file opened for writing, no socket but the display's and the buses'")
 
 
 main()

@@ -3,11 +3,13 @@
 and checks what a user sees.
 
 One set of checks runs against either program through a back end per way of running it: the
-Linux program, and the Windows program under Wine (read back through one long-lived Win32 helper,
-driver.exe). Every back end offers the same methods with the same return types (Program); what
-only one of them can see is declared as a capability, not asked of its name. The window's layout,
-the controls' roles and the program's messages come from the program's own definitions, printed as
-JSON by kestavo_window_layout.
+Linux program, and the Windows program under Wine. Each is read back as a screen reader reads it,
+never by typing into it, through one long-lived helper per run that speaks one protocol: the AT-SPI
+helper (atspi_helper.py) for the Linux program, the Win32 helper (driver.exe) for the Windows one.
+Input is sent only where input is what a check checks. Every back end offers the same methods with
+the same return types (Program); what only one of them can see is declared as a capability, not
+asked of its name. The window's layout, the controls' roles and the program's messages come from
+the program's own definitions, printed as JSON by kestavo_window_layout.
 
   driver.py --program linux|windows --suite end-to-end|locale|soak|memcheck|strace [options]
 
@@ -113,14 +115,10 @@ def painted(window):
 
 
 def set_clipboard(path):
+    """Puts the file's text on the clipboard for a paste: xclip takes the clipboard before it
+    returns, and keeps serving it from the background."""
     subprocess.run(["xclip", "-selection", "clipboard", "-i", str(path)], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=scaled(60))
-
-
-def clipboard(*extra, timeout=10):
-    """The clipboard's text (or what `extra` asks for), or None when its owner has not answered
-    within `timeout` seconds (scaled), as a program busy with a long paste may not."""
-    return output(["xclip", "-o", "-selection", "clipboard", *extra], timeout=timeout)
 
 
 class Processes:
@@ -175,7 +173,8 @@ def start_screen(processes, work):
 
 def start_accessibility_bus(processes, work):
     """A private session bus with the AT-SPI bus on it, so that a Qt program started afterwards
-    reports its accessible tree without a desktop; sets DBUS_SESSION_BUS_ADDRESS."""
+    reports its accessible tree without a desktop; sets DBUS_SESSION_BUS_ADDRESS. Returns the
+    addresses of both buses."""
     read_end, write_end = os.pipe()
     with open(work / "dbus.log", "wb") as log:
         processes.start(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
@@ -184,11 +183,14 @@ def start_accessibility_bus(processes, work):
     with os.fdopen(read_end) as address:
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = address.readline().strip()
     # Asking for its address starts the accessibility bus by activation.
-    if output(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-               "org.a11y.Bus.GetAddress"]) is None:
-        raise Stop("no accessibility bus on the private session bus")
+    reply = output(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                    "org.a11y.Bus.GetAddress"])
+    accessibility_bus = re.search(r'string "([^"]+)"', reply or "")
+    if accessibility_bus is None:
+        raise Stop(f"no accessibility bus on the private session bus: {reply!r}")
     # No screen reader announces itself on this bus, so Qt is told to report all the same.
     os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    return os.environ["DBUS_SESSION_BUS_ADDRESS"], accessibility_bus.group(1)
 
 
 class Layout:
@@ -242,11 +244,14 @@ class Layout:
 
 class Program(abc.ABC):
     """A way to run the program and see it: the interface every check is written against.
-    Input is real (xdotool), screenshots are of the X screen; the rest each back end answers in
-    its own way, with the return types declared here.
+    Input is real (xdotool), screenshots are of the X screen. Each back end launches the program
+    in its own way, and reads it back through a long-lived helper that speaks one protocol (one
+    command a line, one JSON object a line): the Win32 helper's window queries for the Windows
+    program, the AT-SPI helper for the Linux one, so that both are read as a screen reader reads
+    them and never by typing into them. The reading is written once, here, against that protocol.
 
     Capabilities, for what a back end cannot see from outside:
-      sees_controls      controls() gives the child windows with their classes and styles
+      sees_controls      controls() gives the child windows' classes and styles too
       sees_window_state  takes_input() tells whether the main window takes input
       pastes_whole_text  a paste puts the whole text in the box (else up to the system's limit)
     """
@@ -255,6 +260,8 @@ class Program(abc.ABC):
     sees_controls = False
     sees_window_state = False
     pastes_whole_text = True
+    # How the program is read back, for what a run reports of itself.
+    read_through = ""
     # Roles a screen reader is told, by the kinds the checks ask for.
     accessible_roles: dict[str, set[str]] = {}
     required_icons: list[int] = []
@@ -267,6 +274,9 @@ class Program(abc.ABC):
         self.window = ""
         # The factor of every bound: the run's own, times a tool's slow-down.
         self.time_scale = options.time_scale
+        # The read-back helper (win32_helper.Win32Helper's client, whichever helper it runs).
+        self.helper = None
+        self.box_handle = None
 
     def bound(self, seconds):
         """A wait's bound in seconds, scaled for this run."""
@@ -291,24 +301,6 @@ class Program(abc.ABC):
         """Clicks the control with the mouse."""
 
     @abc.abstractmethod
-    def focus(self, name):
-        """Clicks the control and waits, bounded, until keys go to it; stops the suite when the
-        focus does not come."""
-
-    @abc.abstractmethod
-    def read_text(self, name):
-        """The edit box's text (str); stops the suite when it cannot be read."""
-
-    @abc.abstractmethod
-    def wait_focus(self, expected, marks):
-        """Waits, bounded, for the focus on `expected`: (whether it came, the name of the control
-        that has it, or what is known of it). `marks` maps edit boxes to the texts they hold."""
-
-    @abc.abstractmethod
-    def wait_box(self):
-        """Waits, bounded, for a message box: (title, message), or None when none opened."""
-
-    @abc.abstractmethod
     def box_window(self):
         """The X window of the program's open message box, or "" when none is open."""
 
@@ -320,15 +312,6 @@ class Program(abc.ABC):
     def paste(self, name, path):
         """Pastes the file's text into the edit box; returns the text the box then holds."""
 
-    @abc.abstractmethod
-    def accessible(self, title):
-        """[(role, name)] of what a screen reader is told of the window titled so."""
-
-    def controls(self):
-        """With sees_controls: one dict per child window (left, top, width, height, class,
-        visible, focused, flags, text)."""
-        raise NotImplementedError
-
     def takes_input(self):
         """With sees_window_state: whether the main window takes input."""
         raise NotImplementedError
@@ -339,10 +322,102 @@ class Program(abc.ABC):
     def own_checks(self, report):
         """The end-to-end checks only this back end has."""
 
-    # --- shared -------------------------------------------------------------------------------
+    # --- read back through the helper ----------------------------------------------------------
+
+    def wait_ms(self):
+        """The bound of a wait inside the helper."""
+        return int(self.bound(15) * 1000)
+
+    def ask(self, *fields, wait_ms=0):
+        """The helper's answer (a dict), whether it said yes ("ok") or no ("reason")."""
+        self.helper.scale = self.time_scale
+        try:
+            return self.helper.ask(*fields, wait_ms=wait_ms)
+        except HelperError as error:
+            raise Stop(f"the read-back helper: {error}") from None
+
+    def require(self, *fields, wait_ms=0):
+        """The helper's answer, which must be yes."""
+        answer = self.ask(*fields, wait_ms=wait_ms)
+        if not answer["ok"]:
+            raise Stop(f"the read-back helper, asked {fields[0]}: {answer.get('reason', 'no')}")
+        return answer
+
+    def read_text(self, name):
+        """The control's text (str), read where the layout places it. Asked again while the program
+        is too busy to answer, as after a long paste it may be; stops the suite when it cannot be
+        read."""
+        row = self.layout.controls[name]
+        answer = {}
+
+        def answered():
+            answer.update(self.ask("text", self.layout.caption, row["left"], row["top"]))
+            return answer["ok"]
+        if not poll(answered, self.bound(30), 0.2):
+            raise Stop(f"cannot read {name}: {answer['reason']}")
+        return answer["text"]
+
+    def wait_focus(self, expected):
+        """Waits, bounded, for the focus on the control `expected`: (whether it came, the name of
+        the control that has it). The control is told by where it stands, which the layout gives
+        each control once; where the helper tells the focused control's accessible name too, that
+        must be the one the layout gives it."""
+        row = self.layout.controls[expected]
+        answer = self.ask("wait-focus", self.layout.caption, row["left"], row["top"], self.wait_ms(),
+                          wait_ms=self.wait_ms())
+        left, top = answer.get("focus_left", -1), answer.get("focus_top", -1)
+        got = self.layout.at(left, top) if left >= 0 else "nothing"
+        heard = answer.get("focus_name")
+        if heard is not None and got in self.layout.controls and heard != self.layout.heard_as(got):
+            got = f"{got} (heard as {heard!r})"
+        return answer["ok"] and got == expected, got
+
+    def focus(self, name):
+        """Puts the focus on the control, so that keys pressed next go to it: clicks it and waits,
+        bounded, until it has the focus (a key pressed at once after a click was now and then lost
+        on a busy machine); stops the suite when the focus does not come. A control that already
+        has the focus in the active window is not clicked: the focus could not show that such a
+        click had been taken, and a key pressed after it was now and then lost under Wine."""
+        row = self.layout.controls[name]
+        if self.ask("wait-focus", self.layout.caption, row["left"], row["top"], 0)["ok"] and (
+                output(["xdotool", "getactivewindow"]) or "").strip() == self.window:
+            return
+        self.click(name)
+        matched, got = self.wait_focus(name)
+        if not matched:
+            raise Stop(f"a click on {name} left the focus on {got}")
+
+    def wait_box(self):
+        """Waits, bounded, for a message box: (title, message), or None when none opened. Its
+        message is its first text of a label (its icon has none, its button is no label)."""
+        answer = self.ask("wait-box", self.wait_ms(), wait_ms=self.wait_ms())
+        if not answer["ok"]:
+            return None
+        if not answer["active"]:
+            raise Stop("a box opened but did not become the active window: keys go elsewhere")
+        self.box_handle = answer.get("handle")
+        message = next((child["text"] for child in answer["children"] if child["text"] and (
+            child.get("class", "").lower() == "static" or child.get("role") == "label")), "")
+        return answer["title"], message
 
     def box_open(self):
-        return bool(self.box_window())
+        return self.ask("wait-box", 0)["ok"]
+
+    def accessible(self, title):
+        """[(role, name)] of what a screen reader is told of the window titled so and what it
+        shows."""
+        return [(row["role"], row["name"]) for row in self.require("accessible", title)["objects"]]
+
+    def controls(self):
+        """One dict per control of the main window: left, top, width, height (as the layout
+        places them), visible and text; with sees_controls also class and flags."""
+        return self.require("controls", self.layout.caption)["controls"]
+
+    def close(self):
+        if self.helper is not None:
+            self.helper.close()
+
+    # --- shared -------------------------------------------------------------------------------
 
     def key(self, *keys):
         xdotool("key", "--delay", 20, *keys)
@@ -407,18 +482,40 @@ class Program(abc.ABC):
                 values.get("Width", 0) + left + right, values.get("Height", 0) + top + bottom)
 
     def type_into(self, name, text):
-        """Replaces the text of an edit box by typing, or empties it."""
+        """Replaces the text of an edit box by typing, or empties it, and waits, bounded, until the
+        box holds the text: what follows starts from it. Stops the suite when it does not."""
         self.focus(name)
         self.key(*self.select_all_keys, "BackSpace")
         if text:
             self.type(text)
+        held = [None]
+
+        def typed():
+            held[0] = self.read_text(name)
+            return held[0] == text
+        if not poll(typed, self.bound(10), 0.05):
+            raise Stop(f"{name} holds {held[0]!r} after typing {text!r} into it")
+
+
+class DebianPython:
+    """Runs the AT-SPI helper (a Python script) as a process of its own, for the same client as
+    the Win32 helper's: Debian's own Python has the AT-SPI bindings."""
+
+    @staticmethod
+    def popen(argv, env, **kwargs):
+        return subprocess.Popen(["/usr/bin/python3", *map(str, argv)], env=env,
+                                start_new_session=True, **kwargs)
 
 
 class LinuxProgram(Program):
-    """The Qt program, read back through the clipboard (its controls are not X windows)."""
+    """The Qt program, read back through its accessibility tree by the long-lived AT-SPI helper
+    (atspi_helper.py): its controls are not X windows of their own. Accessibility is on in every
+    suite, since that is how the program is read; the soak, memcheck and strace runs say so."""
 
     name = "linux"
     shot_prefix = "linux"
+    read_through = ("AT-SPI with accessibility on: the program's accessibility bridge runs, as it "
+                    "does for a user with a screen reader")
     select_all_keys = ("ctrl+a",)
     required_icons = [16, 32, 48]
     # AT-SPI's role names for what the checks expect. A push button is named "button" from
@@ -426,10 +523,14 @@ class LinuxProgram(Program):
     accessible_roles = {"window": {"frame"}, "box": {"alert"}, "edit": {"text"},
                         "button": {"push button", "button"}, "text": {"label"}}
 
-    def __init__(self, *args):
-        super().__init__(*args)
-        self.copies = 0
+    def __init__(self, options, layout, work, processes, buses):
+        super().__init__(options, layout, work, processes)
+        # The session bus and the accessibility bus: the sockets the program may connect to
+        # besides its display's.
+        self.buses = buses
         self.window_pid = 0
+        self.helper = Win32Helper(DebianPython(), HERE / "atspi_helper.py", dict(os.environ), work,
+                                  lambda: self.time_scale)
 
     def start(self, wrapper=()):
         env = {**os.environ, "LANG": "C.UTF-8", "LANGUAGE": "zh_CN"}
@@ -442,6 +543,9 @@ class LinuxProgram(Program):
             raise Stop("the main window did not appear")
         found = re.search(r"= (\d+)", output(["xprop", "-id", self.window, "_NET_WM_PID"]) or "")
         self.window_pid = int(found.group(1)) if found else self.process.pid
+        # Its accessibility tree is up a little after its window.
+        if not poll(lambda: self.ask("accessible", self.layout.caption)["ok"], self.bound(30), 0.1):
+            raise Stop("the program's window is not on the accessibility bus")
 
     def outer_rect(self):
         return self.frame_rect(self.window)
@@ -465,88 +569,12 @@ class LinuxProgram(Program):
         x, y = self.layout.centre(name)
         xdotool("mousemove", "--window", self.window, x, y, "click", "--repeat", repeat, "--delay", 5, 1)
 
-    def focus(self, name):
-        # A key pressed at once after a click was now and then lost on a busy machine; a copy
-        # from the edit box shows that the click has been taken first.
-        if self.layout.kind(name) == "edit":
-            self.read_text(name)
-        else:
-            self.click(name)
-
-    def unset_clipboard(self):
-        """Puts a text on the clipboard that no box holds, and returns it once it is there. Set
-        again while waiting: a copy the program was slow to make may still take the clipboard."""
-        self.copies += 1
-        unset = f"not copied {self.copies}"
-        (self.work / "unset").write_text(unset)
-
-        def placed():
-            set_clipboard(self.work / "unset")
-            return clipboard() == unset
-        if not poll(placed, self.bound(10), 0.1):
-            raise Stop("cannot set the clipboard")
-        return unset
-
-    def copy_focused(self, wait):
-        """The focused edit box's text, through the clipboard, or None when the focus is on no edit
-        box. A marker typed at the end makes an empty box copy something too."""
-        unset = self.unset_clipboard()
-        self.key("End")
-        self.type("|")
-        self.key("ctrl+a", "ctrl+c")
-        copied = poll(lambda: (text := clipboard()) != unset and text, self.bound(wait))
-        # The marker goes whether or not the copy came in time; on a button these keys do nothing.
-        self.key("End", "BackSpace")
-        if not copied:
-            return None
-        if not copied.endswith("|"):
-            raise Stop(f"the copy {copied[:40]!r} lacks the marker")
-        return copied[:-1]
-
-    def read_text(self, name):
-        self.click(name)
-        text = self.copy_focused(5)
-        if text is None:
-            raise Stop(f"nothing copied from {name}")
-        return text
-
-    def wait_focus(self, expected, marks):
-        """The focused box is told by the mark it holds; a button copies nothing, so for a button
-        only the kind is known."""
-        last = []
-
-        def matches():
-            last[:] = [self.focused(marks)]
-            return last[0] in (expected, self.layout.kind(expected))
-        return bool(poll(matches, self.bound(10), 0.05)), last[0]
-
-    def focused(self, marks):
-        text = self.copy_focused(1)
-        if text is None:
-            return "button"
-        return {mark: name for name, mark in marks.items()}.get(text, f"a box holding {text!r}")
-
     def visible_windows(self):
         """The program's windows on screen (the process that shows the main window, not a wrapper)."""
         return (output(["xdotool", "search", "--onlyvisible", "--pid", str(self.window_pid)]) or "").split()
 
     def box_window(self):
         return next((window for window in self.visible_windows() if window != self.window), "")
-
-    def wait_box(self):
-        """(title, message) of the box that opened. The box copies its title and message on
-        Ctrl+C, between lines of dashes."""
-        box = poll(self.box_window, self.bound(10), 0.05)
-        if not box:
-            return None
-        title = re.search(r'= "(.*)"', output(["xprop", "-id", box, "_NET_WM_NAME"]) or "")
-        unset = self.unset_clipboard()
-        self.activate(box)
-        self.key("ctrl+c")
-        copied = poll(lambda: (text := clipboard()) and text != unset and text, self.bound(5))
-        parts = re.split(r"\n?-{20,}\n", copied or "")
-        message = parts[2] if len(parts) > 2 else f"(copied {copied!r})"
-        return (title.group(1) if title else "?"), message
 
     @staticmethod
     def frame_of(window):
@@ -556,7 +584,9 @@ class LinuxProgram(Program):
         return found.group(1) if found else ""
 
     def answer_box(self):
-        box = self.box_window()
+        box = poll(self.box_window, self.bound(10), 0.05)
+        if not box:
+            raise Stop("no box to answer")
         self.activate(box)
         frame = self.frame_of(box)
         self.key("Return")
@@ -571,31 +601,20 @@ class LinuxProgram(Program):
             raise Stop("the main window was not activated again after the box")
 
     def paste(self, name, path):
-        """Once the program owns the clipboard after the copy back, it has taken the paste. While
-        it takes a long paste it may answer nothing, so every question is asked again."""
-        def owns():
-            return "text/plain" in (clipboard("-t", "TARGETS") or "")
+        """Puts the file's text on the clipboard and pastes it with Ctrl+V. Waits, bounded, until
+        the box holds all of it, so that nothing that follows can overtake a long paste; returns
+        what the box then holds."""
+        text = Path(path).read_text()
         set_clipboard(path)
-        if not poll(lambda: not owns(), self.bound(10)):
-            raise Stop("cannot put the text on the clipboard")
-        self.click(name)
-        self.key("ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c")
-        if not poll(owns, self.bound(60), 0.1):
-            raise Stop(f"no answer within {self.bound(60):.0f} s after pasting into {name}")
-        held = poll(lambda: clipboard(timeout=30), self.bound(60), 0.1)
-        if held is None:
-            raise Stop(f"the text pasted into {name} could not be copied back")
-        return held
+        self.focus(name)
+        self.key("ctrl+a", "ctrl+v")
+        held = [None]
 
-    def accessible(self, title):
-        """The whole program, its open box included, as AT-SPI tells a screen reader: the checks
-        look for what they expect in it. Read by Debian's own Python, which has the AT-SPI
-        bindings."""
-        del title
-        result = subprocess.run(["/usr/bin/python3", HERE / "accessibility_atspi.py", str(self.window_pid)],
-                                capture_output=True, encoding="utf-8", errors="replace",
-                                timeout=self.bound(60), check=False)
-        return [tuple(line.split("\t", 1)) for line in result.stdout.splitlines() if "\t" in line]
+        def arrived():
+            held[0] = self.read_text(name)
+            return held[0] == text
+        poll(arrived, self.bound(60), 0.2)
+        return held[0]
 
     def own_checks(self, report):
         linux_start_failures(self, report)
@@ -627,6 +646,7 @@ class WindowsProgram(Program):
     """kestavo.exe under Wine, read back through the Win32 API by the long-lived helper."""
 
     name = "windows"
+    read_through = "the Win32 helper's window queries"
     sees_controls = True
     sees_window_state = True
     # An edit box takes what the system's limit allows.
@@ -643,27 +663,8 @@ class WindowsProgram(Program):
         self.wine = wine
         self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
         self.shot_prefix = f"windows-{wine.arch}-{options.lang.split('.')[0]}"
-        self.helper = Win32Helper(wine, options.helper, self.env, work, self.time_scale)
+        self.helper = Win32Helper(wine, options.helper, self.env, work, lambda: self.time_scale)
         self.centres = {}
-        self.box_handle = None
-
-    def wait_ms(self):
-        """The bound of a wait inside the helper."""
-        return int(self.bound(15) * 1000)
-
-    def ask(self, *fields, wait_ms=0):
-        """The helper's answer (a dict), whether it said yes ("ok") or no ("reason")."""
-        try:
-            return self.helper.ask(*fields, wait_ms=wait_ms)
-        except HelperError as error:
-            raise Stop(f"the Win32 helper: {error}") from None
-
-    def require(self, *fields, wait_ms=0):
-        """The helper's answer, which must be yes."""
-        answer = self.ask(*fields, wait_ms=wait_ms)
-        if not answer["ok"]:
-            raise Stop(f"the Win32 helper, asked {fields[0]}: {answer.get('reason', 'no')}")
-        return answer
 
     def start(self, wrapper=()):
         if wrapper:
@@ -694,59 +695,14 @@ class WindowsProgram(Program):
         return self.require("window", self.layout.caption)["enabled"]
 
     def controls(self):
-        return [{**row, "flags": set(row["styles"])}
-                for row in self.require("controls", self.layout.caption)["controls"]]
+        return [{**row, "flags": set(row["styles"])} for row in super().controls()]
 
     def click(self, name, repeat=1):
         x, y = self.centres[name]
         xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, "--delay", 5, 1)
 
-    def focus(self, name):
-        """A key pressed at once after a click is now and then lost under Wine (2 in 30 on a
-        busy machine, none once the focus had been seen): keys wait until it is."""
-        self.click(name)
-        matched, got = self.wait_focus(name, {})
-        if not matched:
-            raise Stop(f"a click on {name} left the focus on {got}")
-
-    def read_text(self, name):
-        """Asked again while the program is too busy to answer, as after a long paste it may be."""
-        row = self.layout.controls[name]
-        answer = {}
-
-        def answered():
-            answer.update(self.ask("text", self.layout.caption, row["left"], row["top"]))
-            return answer["ok"]
-        if not poll(answered, self.bound(30), 0.2):
-            raise Stop(f"cannot read {name}: {answer['reason']}")
-        return answer["text"]
-
-    def wait_focus(self, expected, marks):
-        del marks  # the helper asks the system where the focus is
-        row = self.layout.controls[expected]
-        answer = self.ask("wait-focus", self.layout.caption, row["left"], row["top"], self.wait_ms(),
-                          wait_ms=self.wait_ms())
-        left, top = answer.get("focus_left", -1), answer.get("focus_top", -1)
-        got = self.layout.at(left, top) if left >= 0 else "nothing"
-        return answer["ok"] and got == expected, got
-
-    def wait_box(self):
-        answer = self.ask("wait-box", self.wait_ms(), wait_ms=self.wait_ms())
-        if not answer["ok"]:
-            return None
-        if not answer["active"]:
-            raise Stop("a box opened but did not become the active window: keys go elsewhere")
-        self.box_handle = answer["handle"]
-        # Its children: its icon (a picture, no text), its message, its button.
-        message = next((child["text"] for child in answer["children"]
-                        if child["class"].lower() == "static" and child["text"]), "")
-        return answer["title"], message
-
     def box_window(self):
         return self.find_window(self.layout.box_title) if self.box_open() else ""
-
-    def box_open(self):
-        return self.ask("wait-box", 0)["ok"]
 
     def answer_box(self):
         # A click on the main window under the box may have raised it over the box; a click that
@@ -783,17 +739,9 @@ class WindowsProgram(Program):
     def settle(self):
         self.activate()
 
-    def accessible(self, title):
-        """The window titled so and its visible controls, as the system's accessibility library
-        tells a screen reader."""
-        return [(row["role"], row["name"]) for row in self.require("accessible", title)["objects"]]
-
     def own_checks(self, report):
         if self.options.front_end_test:
             windows_front_end_test(self, report)
-
-    def close(self):
-        self.helper.close()
 
 
 # --- the checks, each against either program ------------------------------------------------------
@@ -885,18 +833,17 @@ def check_announced_box(p, report, message):
 
 
 def check_first_focus(p, report):
-    """On a program just started."""
+    """On a program just started. Catches a program that starts with the focus on any other
+    control, or on none."""
     first = p.layout.initial_focus
-    matched, got = p.wait_focus(first, {first: ""})
+    matched, got = p.wait_focus(first)
     report.check(matched, f"first focus on {first}", f"first focus: {got!r}, expected {first}")
 
 
 def check_tab_order(p, report, order, keys_forward=("Tab",), keys_back=("shift+Tab",)):
     """Tab and Ctrl+Tab visit the order round from its first control, Shift+Tab and Ctrl+Shift+Tab
-    go the other way (Windows' dialog convention). The edit boxes hold marks that tell them apart."""
-    marks = {name: f"m{index}" for index, name in enumerate(n for n in order if p.layout.kind(n) == "edit")}
-    for name, mark in marks.items():
-        p.type_into(name, mark)
+    go the other way (Windows' dialog convention). Catches a program whose keys skip a control,
+    visit one out of order (two buttons or two boxes swapped included), stop, or do not wrap."""
     for keys, step in ((keys_forward, 1), (keys_back, -1)):
         for key in keys:
             p.focus(order[0])
@@ -904,15 +851,13 @@ def check_tab_order(p, report, order, keys_forward=("Tab",), keys_back=("shift+T
             for index in range(1, len(order) + 1):
                 expected = order[(index * step) % len(order)]
                 p.key(key)
-                matched, got = p.wait_focus(expected, marks)
+                matched, got = p.wait_focus(expected)
                 seen.append(got)
                 if not matched:
                     failed = f"{key} #{index}: focus on {got!r}, expected {expected}"
                     break
             report.check(failed is None, f"{key} visits {len(order)} controls round in order",
                          failed)
-    for name in marks:
-        p.type_into(name, "")
 
 
 def expect_box(p, report, message):
@@ -925,19 +870,16 @@ def expect_box(p, report, message):
                  f"box {seen}, expected {(title, message)}")
 
 
-def tab_from_result_box(p, order, key, marks):
-    """Clicks the result box and presses `key` once: the focus must reach the control after it
-    in `order` (or before it, for a Shift key). Stops the suite otherwise: what follows would
-    press keys on the wrong control."""
+def tab_from_result_box(p, key, expected):
+    """Clicks the result box and presses `key` once; stops the suite unless the focus is then on
+    `expected`, the control the caller's check goes on with: it would press keys on the wrong
+    control. Catches a program whose `key` from the result box goes anywhere else."""
     layout = p.layout
     p.focus(layout.result)
     p.key(key)
-    step = -1 if "shift" in key else 1
-    expected = order[(order.index(layout.result) + step) % len(order)]
-    matched, got = p.wait_focus(expected, marks)
+    matched, got = p.wait_focus(expected)
     if not matched:
         raise Stop(f"{key} from {layout.result}: focus on {got!r}, expected {expected}")
-    return expected
 
 
 def draw_once(p):
@@ -957,14 +899,15 @@ def drawn_from_3_to_7(value):
 
 
 def check_enter_does_nothing(p, report):
-    """On a program that has not drawn yet (its blocked number's box still shown)."""
+    """On a program that has not drawn yet (its blocked number's box still shown). Catches a
+    program whose Enter clicks the focused draw button (a box opens, as the range is empty) or
+    moves the focus."""
     layout = p.layout
     order = layout.tab_order
-    if tab_from_result_box(p, order, "Tab", {}) != layout.draw:
-        raise Stop(f"Tab from {layout.result} does not reach {layout.draw}")
+    tab_from_result_box(p, "Tab", layout.draw)
     p.key("Return", "Tab")
     expected = order[(order.index(layout.draw) + 1) % len(order)]
-    matched, got = p.wait_focus(expected, {expected: ""} if layout.kind(expected) == "edit" else {})
+    matched, got = p.wait_focus(expected)
     report.check(matched and not p.box_open(), "Enter on a focused button clicks nothing",
                  f"after Enter and Tab: focus {got!r}, expected {expected}; a box open: {p.box_open()}")
 
@@ -972,7 +915,9 @@ def check_enter_does_nothing(p, report):
 def check_empty_range(p, report):
     """Both range boxes and the blocked number empty (as the program starts): the warning, then the
     draw of 0 meets the empty blocked number. No input reaches the main window while a box is
-    open."""
+    open. Catches a program that draws from an empty range without a warning, shows a wrong
+    title or message, lets a click or a key through to the window under a box, keeps the rejected
+    number, or leaves the focus anywhere but on the draw button after the box."""
     layout = p.layout
     p.type_into(layout.first, "")
     p.type_into(layout.last, "")
@@ -990,7 +935,7 @@ def check_empty_range(p, report):
     p.screenshot("message-draw-again", p.box_window())
     p.answer_box()
     p.settle()
-    matched, got = p.wait_focus(layout.draw, {})
+    matched, got = p.wait_focus(layout.draw)
     report.check(matched, "the focus returns to the draw button after the box", f"focus on {got!r}")
     report.check(p.read_text(layout.result) == "", "the rejected number is emptied")
     first = p.read_text(layout.first)
@@ -1000,16 +945,16 @@ def check_empty_range(p, report):
 
 def check_after_first_draw(p, report):
     """After a draw the blocked number's box and its label are gone: from the screen, from what a
-    screen reader hears, and from the Tab order."""
+    screen reader hears, and from the Tab order. Catches a program that hides neither, only one of
+    them, or another control too."""
     layout = p.layout
     draw_once(p)
-    if p.sees_controls:
-        hidden = [r for r in p.controls() if not r["visible"]]
-        expected = {(layout.controls[n]["left"], layout.controls[n]["top"])
-                    for n in (layout.blocked, layout.label(layout.blocked))}
-        report.check({(r["left"], r["top"]) for r in hidden} == expected,
-                     "the blocked number's box and label are gone after the first draw",
-                     f"hidden after the first draw: {hidden}")
+    shown = {(row["left"], row["top"]) for row in p.controls() if row["visible"]}
+    hidden = sorted(name for name, row in layout.controls.items()
+                    if (row["left"], row["top"]) not in shown)
+    report.check(hidden == sorted((layout.blocked, layout.label(layout.blocked))),
+                 "the blocked number's box and label are gone after the first draw",
+                 f"hidden after the first draw: {hidden}")
     check_announced_window(p, report, [box for box in layout.edit_boxes if box != layout.blocked])
     check_tab_order(p, report, layout.tab_order_blocked_hidden, ("Tab",), ("shift+Tab",))
 
@@ -1054,21 +999,19 @@ def check_full_width_digits(p, report):
 
 
 def check_space(p, report):
-    """The space bar clicks the focused button: the draw button draws, the clear button clears."""
+    """The space bar clicks the focused button: the draw button draws, the clear button clears.
+    Catches a program whose space bar does nothing on a button, or clicks another one."""
     layout = p.layout
     draw_once(p)
     p.click(layout.clear)
     if not poll(lambda: p.read_text(layout.result) == "", p.bound(5)):
         raise Stop("the clear button did not empty the result box")
-    order = layout.tab_order_blocked_hidden
-    if tab_from_result_box(p, order, "Tab", {}) != layout.draw:
-        raise Stop(f"Tab from {layout.result} does not reach {layout.draw}")
+    tab_from_result_box(p, "Tab", layout.draw)
     p.key("space")
     value = poll(lambda: (text := p.read_text(layout.result)) and text, p.bound(5))
     report.check(drawn_from_3_to_7(value),
                  "the space bar clicks the focused draw button", f"space drew {value!r}")
-    if tab_from_result_box(p, order, "shift+Tab", {}) != layout.clear:
-        raise Stop(f"shift+Tab from {layout.result} does not reach {layout.clear}")
+    tab_from_result_box(p, "shift+Tab", layout.clear)
     p.key("space")
     report.check(poll(lambda: p.read_text(layout.result) == "", p.bound(5)),
                  "the space bar clicks the focused clear button")
@@ -1183,10 +1126,18 @@ def paste_bad_input(p, report, size):
 def soak(p, report, draws, bad_input, wrapper=()):
     """Cycles of 20 normal draws of 1..4, 3 of the blocked number 5 and 2 with both range boxes
     empty, every box answered; no crash, no hang, and the draws with and without a box together
-    grow resident memory by less than 1 MiB. The growth is reported apart for draws without a box,
-    draws with a box and the retyping of the range between them, so that a regression points at
-    its cause; the retyping, where the toolkit keeps what it needs for undo, counts only there."""
+    grow resident memory by less than 1 MiB. Each result is read after its draw, so the count is of
+    draws made: a normal draw follows a click on the clear button, so that its number is seen to
+    arrive even where it repeats the last one. The growth is reported apart for draws without a
+    box (with their clears), draws with a box and the retyping of the range between them, so that
+    a regression points at its cause; the retyping, where the toolkit keeps what it needs for
+    undo, counts only there. The program is read as the end-to-end checks read it; on Linux that
+    is through its accessibility bridge, which then runs, and whose memory counts, as it does for
+    a user with a screen reader.
+    Catches a program that crashes or hangs over many draws, draws outside the range, shows the
+    blocked number, stops answering a box, or leaks memory per draw."""
     layout = p.layout
+    print(f"soak: {p.name}: read back through {p.read_through}", flush=True)
     p.start(wrapper)
     p.activate()
     if bad_input:
@@ -1212,16 +1163,25 @@ def soak(p, report, draws, bad_input, wrapper=()):
             counts["retyped"] += 1
         measured("retyping", step)
 
+    def result_is(pattern, what):
+        held = [None]
+
+        def shown():
+            held[0] = p.read_text(layout.result)
+            return re.fullmatch(pattern, held[0])
+        if not poll(shown, p.bound(15), 0.02):
+            raise Stop(f"{what}: the result box shows {held[0]!r}")
+
     def normal_draws(count):
         def step():
             nonlocal done
-            p.click(layout.draw, count)
-            done += count
-            counts["normal"] += count
-            value = poll(lambda: re.fullmatch(r"[1-4]", text := p.read_text(layout.result)) and text,
-                         p.bound(15), 0.25)
-            if not value:
-                raise Stop(f"draw {done} of 1..4 shows {p.read_text(layout.result)!r}")
+            for _ in range(count):
+                p.click(layout.clear)
+                result_is("", f"the clear before draw {done + 1}")
+                p.click(layout.draw)
+                result_is("[1-4]", f"draw {done + 1} of 1..4")
+                done += 1
+                counts["normal"] += 1
         measured("draws without a box", step)
 
     def with_boxes(count, expected, message):
@@ -1229,14 +1189,12 @@ def soak(p, report, draws, bad_input, wrapper=()):
             nonlocal done
             for _ in range(count):
                 p.click(layout.draw)
-                done += 1
                 seen = p.wait_box()
                 if seen != (layout.box_title, message):
-                    raise Stop(f"draw {done}: box {seen}, expected {(layout.box_title, message)}")
+                    raise Stop(f"draw {done + 1}: box {seen}, expected {(layout.box_title, message)}")
                 p.answer_box()
-            value = p.read_text(layout.result)
-            if value != expected:
-                raise Stop(f"after {message!r} the result box holds {value!r}, not {expected!r}")
+                result_is(re.escape(expected), f"draw {done + 1}, after {message!r}")
+                done += 1
         measured("draws with a box", step)
 
     while done < draws:
@@ -1268,7 +1226,7 @@ def soak(p, report, draws, bad_input, wrapper=()):
         print(f"soak: {p.name}: resident memory {baseline} KiB after the first cycle, {final} KiB at the "
               f"end: growth {final - baseline} KiB", flush=True)
         after = {kind: counts[kind] - first_cycle[kind] for kind in counts}
-        steps = {"draws without a box": f"{after['normal']} draws",
+        steps = {"draws without a box": f"{after['normal']} draws and their clears",
                  "draws with a box": f"{after['blocked'] + after['empty']} boxes",
                  "retyping": f"{after['retyped']} retypings of the range"}
         for kind, kib in growth.items():
@@ -1281,11 +1239,21 @@ def soak(p, report, draws, bad_input, wrapper=()):
 
 def checked_runs(p, report, tool):
     """The soak under valgrind's memcheck or strace: draws of every kind, and 16 KiB pasted into
-    every edit box (under either tool the 1 MiB paste takes minutes; it has a run of its own)."""
+    every edit box (under either tool the 1 MiB paste takes minutes; it has a run of its own).
+    Accessibility is on, since the program is read back through it: under memcheck its bridge's
+    code runs in the program and is checked with it (what it reports inside the toolkit is counted,
+    not failed), and under strace the program connects to the session bus, to ask for the
+    accessibility bus, and to the accessibility bus, as it does on a desktop with a screen reader:
+    those two exact addresses are allowed beside the display's, and nothing else.
+    Catches, under memcheck, a program that reads or writes memory it does not own, or leaks what
+    its own code allocated; under strace, one that writes a file, changes the file system, or opens
+    a socket anywhere else. Each run must leave a complete report of its own."""
     out = Path(p.options.work)
     runtime = out / "runtime"
     runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
     os.environ["XDG_RUNTIME_DIR"] = str(runtime)  # as in a desktop session
+    print(f"{tool}: the program is read back through {p.read_through}; allowed sockets besides "
+          f"the display's: {', '.join(p.buses)}", flush=True)
     for index, (draws, bad_input) in enumerate(((50, 0), (25, 16384))):
         if tool == "memcheck":
             p.time_scale = p.options.time_scale * 8
@@ -1297,13 +1265,14 @@ def checked_runs(p, report, tool):
                        "-e", "trace=%file,%network,%process"]
         soak(p, report, draws, bad_input, wrapper)
         if tool == "strace":
-            analyse = subprocess.run([sys.executable, HERE / "check_strace.py", f"{out}/strace-{index}.log"],
-                                     check=False)
+            analyse = subprocess.run([sys.executable, HERE / "check_strace.py", f"{out}/strace-{index}.log",
+                                      *p.buses], check=False)
             report.check(analyse.returncode == 0, f"strace run {index}: nothing written, no foreign socket")
-    if tool == "memcheck":
-        analyse = subprocess.run([sys.executable, HERE / "check_valgrind.py", p.options.exe,
-                                  *map(str, sorted(out.glob("memcheck-*.xml")))], check=False)
-        report.check(analyse.returncode == 0, "memcheck: no invalid access, no leak of the program's own")
+        else:
+            analyse = subprocess.run([sys.executable, HERE / "check_valgrind.py", p.options.exe,
+                                      *map(str, sorted(out.glob(f"memcheck-{index}.*.xml")))], check=False)
+            report.check(analyse.returncode == 0,
+                         f"memcheck run {index}: no invalid access, no leak of the program's own")
 
 
 # --- what only one program has -------------------------------------------------------------------
@@ -1333,11 +1302,13 @@ def windows_front_end_test(p, report):
 def open_program(options, work, processes, stack, started):
     """The back end for --program, with whatever it needs running."""
     if options.program == "linux":
-        if options.suite == "end-to-end":
-            start_accessibility_bus(processes, work)
+        # In every suite: the program is read through its accessibility tree.
+        buses = start_accessibility_bus(processes, work)
         layout = Layout(subprocess.run([options.layout], capture_output=True, encoding="utf-8",
                                        check=True, timeout=scaled(60)).stdout)
-        return LinuxProgram(options, layout, work, processes)
+        program = LinuxProgram(options, layout, work, processes, buses)
+        stack.callback(program.close)
+        return program
     ensure_locale(options.lang)
     try:
         wine = Wine(pe_machine(options.exe), options.wine_prefix, options.time_scale)

@@ -1,4 +1,6 @@
-"""The Win32 helper (tests/e2e/win32/driver.cpp) as one long-lived process of a run.
+"""A read-back helper as one long-lived process of a run: the Win32 helper
+(tests/e2e/win32/driver.cpp) for the Windows program, the AT-SPI helper (atspi_helper.py) for
+the Linux one; both speak the same protocol.
 
 It runs beside the program under test in the same Wine, reads one command a line (fields
 separated by tabs) and answers each with one JSON object on one line. A Wine process costs seconds
@@ -15,7 +17,7 @@ START_SECONDS = 60
 # How long any other answer may take beyond the wait the command itself was given.
 ANSWER_SECONDS = 20
 # How long a control of the program may take to answer the helper before it counts as busy.
-SEND_SECONDS = 2
+SEND_SECONDS = 5
 
 
 class HelperError(Exception):
@@ -24,6 +26,8 @@ class HelperError(Exception):
 
 class Win32Helper:
     def __init__(self, wine, helper_exe, env, work, scale):
+        """`wine` starts the helper (a Wine, or Debian's Python); `scale` gives the run's time scale
+        now, which a slow tool may raise."""
         self.wine, self.helper_exe, self.env = wine, helper_exe, env
         self.log_path = Path(work) / "helper.err"
         self.scale = scale
@@ -36,7 +40,7 @@ class Win32Helper:
         or fell silent ends the run: what it would say next is not known."""
         if self.process is None:
             self._start()
-        return self._exchange(fields, wait_ms / 1000 + ANSWER_SECONDS * self.scale)
+        return self._exchange(fields, wait_ms / 1000 + ANSWER_SECONDS * self.scale())
 
     def close(self):
         if self.process is None:
@@ -45,7 +49,7 @@ class Win32Helper:
         if process.poll() is None:
             try:
                 process.stdin.close()
-                process.wait(timeout=5 * self.scale)
+                process.wait(timeout=5 * self.scale())
             except (OSError, subprocess.TimeoutExpired):
                 process.kill()
                 process.wait()
@@ -58,7 +62,8 @@ class Win32Helper:
         self.answers = queue.Queue()
         threading.Thread(target=_read_lines, args=(self.process.stdout, self.answers),
                          daemon=True).start()
-        self._exchange(("ready", int(SEND_SECONDS * self.scale * 1000)), START_SECONDS * self.scale)
+        self._exchange(("ready", int(SEND_SECONDS * self.scale() * 1000)),
+                       START_SECONDS * self.scale())
 
     def _exchange(self, fields, seconds):
         line = "\t".join(map(str, fields))
