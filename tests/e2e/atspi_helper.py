@@ -12,9 +12,11 @@ answer has "ok"; a refusal has "reason" too. Waits are bounded polls.
   wait-focus TITLE LEFT TOP MS   the control at that window position gets the focus; either way
                                  focus_left, focus_top (-1: none), focus_role and focus_name of the
                                  control that has it
-  wait-box MS                    a message box is shown: active (it became the active window
-                                 within MS); once active, title, children (role and text each),
-                                 button (its name), button_x and button_y (its centre on screen)
+  wait-box MS                    a message box is shown: active (always true: Qt tells AT-SPI no
+                                 window's activation, nor always the focus in a box shown again,
+                                 and it sets a box's texts before it shows it), title, children
+                                 (role and text each), button (its name), button_x and button_y
+                                 (its centre on screen)
   accessible TITLE               objects: role and name of the window, then of each showing object
                                  in it, depth first, as a screen reader is told
 
@@ -165,16 +167,10 @@ def wait_focus(title, left, top, milliseconds):
 
 
 def wait_box(milliseconds):
-    end = time.monotonic() + milliseconds / 1000
     box = poll_until(milliseconds, lambda: next(
         (window for window in top_levels() if window.get_role() in BOX_ROLES), None))
     if box is None:
         return refusal("no box")
-    # Read once it is active: a box found showing may not be laid out yet.
-    left_ms = max(0, (end - time.monotonic()) * 1000)
-    if not poll_until(left_ms, lambda: fresh() and box.get_state_set().contains(
-            Atspi.StateType.ACTIVE)):
-        return {"ok": True, "active": False}
     objects = list(descendants(box))
     answer = {"ok": True, "active": True, "title": box.get_name(),
               "children": [{"role": node.get_role_name(), "text": text_of(node)}

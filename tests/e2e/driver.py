@@ -530,7 +530,7 @@ class LinuxProgram(Program):
         self.buses = buses
         self.window_pid = 0
         self.helper = Win32Helper(DebianPython(), HERE / "atspi_helper.py", dict(os.environ), work,
-                                  lambda: self.time_scale)
+                                  self.time_scale)
 
     def start(self, wrapper=()):
         env = {**os.environ, "LANG": "C.UTF-8", "LANGUAGE": "zh_CN"}
@@ -663,7 +663,7 @@ class WindowsProgram(Program):
         self.wine = wine
         self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
         self.shot_prefix = f"windows-{wine.arch}-{options.lang.split('.')[0]}"
-        self.helper = Win32Helper(wine, options.helper, self.env, work, lambda: self.time_scale)
+        self.helper = Win32Helper(wine, options.helper, self.env, work, self.time_scale)
         self.centres = {}
 
     def start(self, wrapper=()):

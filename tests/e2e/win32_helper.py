@@ -26,8 +26,8 @@ class HelperError(Exception):
 
 class Win32Helper:
     def __init__(self, wine, helper_exe, env, work, scale):
-        """`wine` starts the helper (a Wine, or Debian's Python); `scale` gives the run's time scale
-        now, which a slow tool may raise."""
+        """`wine` starts the helper (a Wine, or Debian's Python); `scale` is the run's time scale,
+        which the program raises under a slow tool."""
         self.wine, self.helper_exe, self.env = wine, helper_exe, env
         self.log_path = Path(work) / "helper.err"
         self.scale = scale
@@ -40,7 +40,7 @@ class Win32Helper:
         or fell silent ends the run: what it would say next is not known."""
         if self.process is None:
             self._start()
-        return self._exchange(fields, wait_ms / 1000 + ANSWER_SECONDS * self.scale())
+        return self._exchange(fields, wait_ms / 1000 + ANSWER_SECONDS * self.scale)
 
     def close(self):
         if self.process is None:
@@ -49,7 +49,7 @@ class Win32Helper:
         if process.poll() is None:
             try:
                 process.stdin.close()
-                process.wait(timeout=5 * self.scale())
+                process.wait(timeout=5 * self.scale)
             except (OSError, subprocess.TimeoutExpired):
                 process.kill()
                 process.wait()
@@ -62,8 +62,8 @@ class Win32Helper:
         self.answers = queue.Queue()
         threading.Thread(target=_read_lines, args=(self.process.stdout, self.answers),
                          daemon=True).start()
-        self._exchange(("ready", int(SEND_SECONDS * self.scale() * 1000)),
-                       START_SECONDS * self.scale())
+        self._exchange(("ready", int(SEND_SECONDS * self.scale * 1000)),
+                       START_SECONDS * self.scale)
 
     def _exchange(self, fields, seconds):
         line = "\t".join(map(str, fields))
