@@ -26,6 +26,7 @@ import contextlib
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -140,6 +141,23 @@ class Processes:
                 process.wait(timeout=5)
 
 
+def first_line(read_end, seconds):
+    """The first line a started process writes to the pipe `read_end`, or "" when none comes
+    within `seconds` (scaled) or the pipe closes first."""
+    text = b""
+    end = time.monotonic() + scaled(seconds)
+    with os.fdopen(read_end, "rb", buffering=0) as pipe:
+        while b"\n" not in text:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([pipe], [], [], left)[0]:
+                return ""
+            chunk = pipe.read(256)
+            if not chunk:
+                break
+            text += chunk
+    return text.split(b"\n")[0].decode(errors="replace").strip()
+
+
 def start_screen(processes, work):
     """Xvfb on a free display, with openbox managing its windows; sets DISPLAY."""
     read_end, write_end = os.pipe()
@@ -152,8 +170,7 @@ def start_screen(processes, work):
                          f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset", "-r"],
                         pass_fds=(write_end,), stdout=log, stderr=log)
     os.close(write_end)
-    with os.fdopen(read_end) as display:
-        number = display.readline().strip()
+    number = first_line(read_end, 30)
     if not number:
         raise Stop("Xvfb did not start: " + (work / "xvfb.log").read_text(errors="replace"))
     os.environ["DISPLAY"] = f":{number}"
@@ -180,8 +197,10 @@ def start_accessibility_bus(processes, work):
         processes.start(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
                         pass_fds=(write_end,), stdout=log, stderr=log)
     os.close(write_end)
-    with os.fdopen(read_end) as address:
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address.readline().strip()
+    address = first_line(read_end, 30)
+    if not address:
+        raise Stop("the session bus did not start: " + (work / "dbus.log").read_text(errors="replace"))
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
     # Asking for its address starts the accessibility bus by activation.
     reply = output(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                     "org.a11y.Bus.GetAddress"])
