@@ -283,6 +283,9 @@ class Program(abc.ABC):
     read_through = ""
     # Roles a screen reader is told, by the kinds the checks ask for.
     accessible_roles: dict[str, set[str]] = {}
+    # The role a back end reports in place of a kind's own, where it cannot tell that kind apart:
+    # accepted, and said in the output as not checked.
+    stand_in_roles: dict[str, str] = {}
     required_icons: list[int] = []
     # The keys that select all the text of the focused edit box.
     select_all_keys: tuple[str, ...] = ()
@@ -672,10 +675,12 @@ class WindowsProgram(Program):
     pastes_whole_text = False
     select_all_keys = ("End", "shift+Home")
     required_icons = [16, 32]
-    # MSAA's roles as the helper names them. Wine reports buttons and labels as plain client areas
-    # named by their texts, where Windows says push button and static text, so either passes.
-    accessible_roles = {"window": {"client"}, "box": {"client"}, "edit": {"edit"},
-                        "button": {"button", "client"}, "text": {"label", "client"}}
+    # MSAA's roles as the helper names them: a window's own object is its client area.
+    accessible_roles = {"window": {"client"}, "box": {"dialog"}, "edit": {"edit"},
+                        "button": {"button"}, "text": {"label"}}
+    # Wine 8 reports a message box, a button and a label as plain client areas named by their
+    # texts, where Windows says dialog, push button and static text.
+    stand_in_roles = {"box": "client", "button": "client", "text": "client"}
 
     def __init__(self, options, layout, work, processes, wine):
         super().__init__(options, layout, work, processes)
@@ -818,8 +823,12 @@ def check_controls(p, report):
 
 def check_announced(p, report, title, expected, unheard=()):
     """A screen reader hears each (role, name) of `expected` exactly once from the window titled
-    `title`, every edit box by some name, and nothing named as one of `unheard` (what is hidden)."""
-    roles = p.accessible_roles
+    `title`, every edit box by some name, and nothing named as one of `unheard` (what is hidden).
+    Catches a control named by another's text, a missing or doubled name, an unnamed box, a hidden
+    control still heard, and a control of the wrong role where the back end tells roles apart."""
+    stand_ins = p.stand_in_roles
+    roles = {kind: known | ({stand_ins[kind]} if kind in stand_ins else set())
+             for kind, known in p.accessible_roles.items()}
     tree = []
 
     def faults():
@@ -834,6 +843,10 @@ def check_announced(p, report, title, expected, unheard=()):
     poll(heard, p.bound(10), 0.1)
     report.check(not faults(), f"a screen reader hears {', '.join(name for _, name in expected)}",
                  f"a screen reader hears none, several or a wrong one of {faults()} in {tree}")
+    unchecked = sorted({kind for kind, name in expected if (stand_ins.get(kind), name) in tree})
+    if unchecked:
+        print(f"note: the roles of {', '.join(unchecked)} are not checked here: this back end "
+              f"reports them as {', '.join(sorted({stand_ins[k] for k in unchecked}))}", flush=True)
 
 
 def check_announced_window(p, report, boxes):
