@@ -25,7 +25,7 @@ struct ControlDescription {
     ControlKind kind = ControlKind::Label;
     std::string_view name;
     PixelRect rect;
-    std::string_view text;  // UTF-8
+    std::string_view text{};  // UTF-8; empty for none
     bool visible = true;
     bool enabled = true;
     bool takes_focus = false;
