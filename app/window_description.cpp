@@ -77,11 +77,20 @@ const ControlDescription* FindControl(const WindowDescription& window, std::stri
 }
 
 bool CanOpen(const WindowDescription& window) {
-    const auto is_control = [](const ControlDescription& control) {
-        return control.kind != ControlKind::Window;
+    const auto can_be_built = [](const ControlDescription& control) {
+        switch (control.kind) {
+            case ControlKind::EditBox:
+                return control.text_limit >= 1 && control.text_limit <= kSystemTextLimit;
+            case ControlKind::Label:
+            case ControlKind::Button:
+                return true;
+            case ControlKind::Window:
+                break;
+        }
+        return false;
     };
     return window.stored_rect.width > 0 && window.stored_rect.height > 0 &&
-           std::ranges::all_of(window.controls, is_control);
+           std::ranges::all_of(window.controls, can_be_built);
 }
 
 ScreenPoint CentredPosition(int screen_width, int screen_height, int window_width,

@@ -81,6 +81,29 @@ TEST(WindowDescription, OpensOnlyWithAnOuterSizeAndControlRows) {
     EXPECT_FALSE(CanOpen(WindowDescription{}));
 }
 
+// Each toolkit is told an edit box's limit as it stands: the Windows edit box reads 0 as "the
+// system's maximum" and caps what is above it, Qt's takes either as it is.
+TEST(WindowDescription, OpensOnlyWithTextLimitsBothToolkitsTakeAlike) {
+    struct Case {
+        std::int32_t limit = 0;
+        bool opens = false;
+    };
+    const std::array<Case, 5> cases = {{{1, true},
+                                        {kSystemTextLimit, true},
+                                        {0, false},
+                                        {-1, false},
+                                        {kSystemTextLimit + 1, false}}};
+    for (const Case& c : cases) {
+        std::array<ControlDescription, 2> rows = {Row(ControlKind::EditBox, "框", {}),
+                                                  Row(ControlKind::Label, "标签", {})};
+        rows[0].text_limit = c.limit;
+        rows[1].text_limit = 0;  // a label has no text limit to tell
+        WindowDescription window = MainWindowDescription();
+        window.controls = rows;
+        EXPECT_EQ(CanOpen(window), c.opens) << c.limit;
+    }
+}
+
 TEST(TabOrder, LaterRowsComeFirstAmongEqualPositions) {
     const WindowDescription& window = MainWindowDescription();
     EXPECT_EQ(TabOrder(window, kAllVisible),
@@ -175,9 +198,9 @@ TEST(WindowKeyAction, FollowsTheWindowsFlagsForEscAndEnter) {
     EXPECT_EQ(WindowKeyAction(window, {.key = Key::Enter, .alt = true}), KeyAction::PassToControl);
 }
 
-// Every edit box hides its selection without the focus and has its text selected when Tab brings
-// the focus to it; no other control does either.
-TEST(EditBoxes, HideTheirSelectionWithoutFocusAndSelectAllOnTab) {
+// Every edit box hides its selection without the focus, has its text selected when Tab brings the
+// focus to it, and takes as much text as the system allows; no other control does the first two.
+TEST(EditBoxes, HideTheirSelectionWithoutFocusSelectAllOnTabAndTakeTheSystemsMaximum) {
     const WindowDescription& window = MainWindowDescription();
     EXPECT_TRUE(window.default_button.empty()) << "Enter must click no button";
     for (const ControlDescription& control : window.controls) {
@@ -185,6 +208,9 @@ TEST(EditBoxes, HideTheirSelectionWithoutFocusAndSelectAllOnTab) {
         EXPECT_EQ(control.hides_selection_without_focus, edit_box) << control.name;
         EXPECT_EQ(control.selects_all_on_tab, edit_box) << control.name;
         EXPECT_EQ(SelectsAllOnTab(window, control.name), edit_box) << control.name;
+        if (edit_box) {
+            EXPECT_EQ(control.text_limit, 0x7FFF'FFFE) << control.name;
+        }
     }
     EXPECT_FALSE(SelectsAllOnTab(window, "no such control"));
 }

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
-#include <limits>
 
 #include "app/accessible_names.h"
 #include "app/front_end.h"
@@ -102,7 +101,7 @@ void MainWindow::AddControl(const ControlDescription& control) {
     switch (control.kind) {
         case ControlKind::EditBox: {
             auto* edit = new QLineEdit(ToQString(control.text), this);
-            edit->setMaxLength(std::numeric_limits<int>::max());
+            edit->setMaxLength(control.text_limit);
             if (control.hides_selection_without_focus) {
                 HideSelectionWithoutFocus(*edit);
             }

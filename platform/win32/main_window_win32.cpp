@@ -185,7 +185,8 @@ bool CreateControls(const WindowDescription& window, HWND parent, HINSTANCE inst
         if (!control.enabled) {
             style |= WS_DISABLED;
         }
-        if (control.kind == ControlKind::EditBox && !control.hides_selection_without_focus) {
+        const bool edit_box = control.kind == ControlKind::EditBox;
+        if (edit_box && !control.hides_selection_without_focus) {
             style |= ES_NOHIDESEL;
         }
         HWND handle = CreateWindowExW(
@@ -196,6 +197,9 @@ bool CreateControls(const WindowDescription& window, HWND parent, HINSTANCE inst
             return false;
         }
         SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (edit_box) {
+            SendMessageW(handle, EM_SETLIMITTEXT, static_cast<WPARAM>(control.text_limit), 0);
+        }
         state.controls.push_back({handle, &control});
     }
     return true;

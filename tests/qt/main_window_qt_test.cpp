@@ -223,6 +223,7 @@ void MainWindowTest::windowAndControlsComeFromTheDescription() {
             const auto* edit = Control<QLineEdit>(row.name);
             QVERIFY2(edit != nullptr, where);
             QCOMPARE(edit->cursorPosition(), 0);
+            QCOMPARE(edit->maxLength(), row.text_limit);
         } else if (row.kind == ControlKind::Label) {
             QVERIFY2(Control<QLabel>(row.name) != nullptr, where);
         } else {

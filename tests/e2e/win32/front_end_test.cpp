@@ -1,7 +1,7 @@
 // The Win32 front end in process, on a real window system: opening the window from a description
-// (and failing cleanly), texts across the UTF-8/UTF-16 boundary, the window's keys with their
-// modifiers and Tab's selection, hiding controls, and the quit message once the window is gone.
-// Prints one line per check; the exit code counts failures.
+// (and failing cleanly), its edit boxes' limit, texts across the UTF-8/UTF-16 boundary, the
+// window's keys with their modifiers and Tab's selection, hiding controls, and the quit message
+// once the window is gone. Prints one line per check; the exit code counts failures.
 #include <array>
 #include <cstdio>
 #include <initializer_list>
@@ -55,6 +55,20 @@ void RefusedDescriptionOpensNothing() {
     Check(!platform::MainWindowOpen(), "and no window of it is left");
     Check(FindWindowW(nullptr, L"Broken") == nullptr, "and nothing of it is on the screen");
     Check(!QuitPosted(), "and no quit message would close the start-up error box at once");
+}
+
+// Each box is told its limit, in place of the system's default of some 30,000 characters.
+void EditBoxesTakeTheirDescribedLimit() {
+    for (const ControlDescription& row : MainWindowDescription().controls) {
+        if (row.kind == ControlKind::EditBox) {
+            const LRESULT limit =
+                SendMessageW(win32::ControlWindow(row.name), EM_GETLIMITTEXT, 0, 0);
+            std::array<char, 24> taken{};
+            std::snprintf(taken.data(), taken.size(), "%lld", static_cast<long long>(limit));
+            Check(limit == row.text_limit,
+                  std::string(row.name) + " takes " + taken.data() + " characters");
+        }
+    }
 }
 
 void TextsCrossTheBoundary() {
@@ -153,6 +167,7 @@ int wmain() {
     const bool opened = platform::OpenMainWindow(MainWindowDescription());
     Check(opened, "the main window opens from its description");
     if (opened) {
+        EditBoxesTakeTheirDescribedLimit();
         TextsCrossTheBoundary();
         CtrlTabMovesTheFocusLikeTab();
         TabIntoABoxSelectsItsWholeText();
