@@ -62,13 +62,14 @@ struct KeyPress {
 
 enum class KeyAction { PassToControl, FocusNext, FocusPrevious, CloseWindow, ClickDefaultButton };
 
-// What the window does with a key that the focused control does not claim, before the control
-// sees it. As in the system's dialog boxes, Shift turns Tab around and Ctrl changes nothing
-// (Ctrl+Tab moves the focus like Tab), while every combination with Alt belongs to the system
-// (Alt+F4, Alt+Tab). Enter clicks the window's default button, or moves the focus where the
-// window says so, and otherwise passes to the control; a button that gets Enter this way ignores
-// it, so Enter never clicks a button but the default one (and this window has none). The front
-// ends turn their toolkit's own Enter handling off to keep it so.
+// What the window does with a key, before the focused control sees it. No control claims a key
+// for itself: only a multi-line edit box would, and a description holds one-line boxes alone, so
+// the window's answer stands for every key. As in the system's dialog boxes, Shift turns Tab
+// around and Ctrl changes nothing (Ctrl+Tab moves the focus like Tab), while every combination
+// with Alt belongs to the system (Alt+F4, Alt+Tab). Enter clicks the window's default button, or
+// moves the focus where the window says so, and otherwise passes to the control; a button that
+// gets Enter this way ignores it, so Enter never clicks a button but the default one (and this
+// window has none). The front ends turn their toolkit's own Enter handling off to keep it so.
 KeyAction WindowKeyAction(const WindowDescription& window, const KeyPress& press);
 
 }  // namespace kestavo
