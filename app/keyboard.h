@@ -27,9 +27,15 @@ std::string_view NextInTabOrder(const WindowDescription& window, const Visibilit
 // Where the focus goes when the window gets it with no remembered control: the first of TabOrder.
 std::string_view InitialFocus(const WindowDescription& window, const VisibilityQuery& is_visible);
 
-// Whether the control that Tab or Shift+Tab has just brought the focus to gets all its text
-// selected (the row's selects_all_on_tab); false for a name that is no control of the window.
-bool SelectsAllOnTab(const WindowDescription& window, std::string_view control);
+// What Tab or Shift+Tab does: the control the focus moves to (NextInTabOrder; empty when it stays
+// where it is), and whether that control's whole text is then selected (its row's
+// selects_all_on_tab), whatever part of it was selected before.
+struct FocusMove {
+    std::string_view to;
+    bool select_all = false;
+};
+FocusMove MoveFocusByTab(const WindowDescription& window, const VisibilityQuery& is_visible,
+                         std::string_view current, bool forward);
 
 // The window's memory of its focused control. Whenever the window itself gets the focus (first
 // activation, and every activation after), the focus goes on to the control that had it when the

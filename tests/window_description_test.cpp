@@ -207,12 +207,36 @@ TEST(EditBoxes, HideTheirSelectionWithoutFocusSelectAllOnTabAndTakeTheSystemsMax
         const bool edit_box = control.kind == ControlKind::EditBox;
         EXPECT_EQ(control.hides_selection_without_focus, edit_box) << control.name;
         EXPECT_EQ(control.selects_all_on_tab, edit_box) << control.name;
-        EXPECT_EQ(SelectsAllOnTab(window, control.name), edit_box) << control.name;
         if (edit_box) {
             EXPECT_EQ(control.text_limit, 0x7FFF'FFFE) << control.name;
         }
     }
-    EXPECT_FALSE(SelectsAllOnTab(window, "no such control"));
+}
+
+// Where Tab and Shift+Tab take the focus, and whether they select the text there: only in a box.
+TEST(TabOrder, MovingIntoABoxSelectsAllOfItsText) {
+    struct Case {
+        std::string_view from;
+        bool forward = true;
+        FocusMove move;
+    };
+    const std::array<Case, 5> cases = {{
+        {kResultBox, true, {kDrawButton, false}},
+        {kDrawButton, true, {kBlockedNumberBox, true}},
+        {kFirstNumberBox, false, {kBlockedNumberBox, true}},
+        {kClearButton, true, {kResultBox, true}},
+        {kResultBox, false, {kClearButton, false}},
+    }};
+    const WindowDescription& window = MainWindowDescription();
+    for (const Case& c : cases) {
+        const FocusMove move = MoveFocusByTab(window, kAllVisible, c.from, c.forward);
+        EXPECT_EQ(move.to, c.move.to) << c.from << (c.forward ? " Tab" : " Shift+Tab");
+        EXPECT_EQ(move.select_all, c.move.select_all) << c.from;
+    }
+    const FocusMove nowhere = MoveFocusByTab(
+        window, [](std::string_view) { return false; }, kResultBox, true);
+    EXPECT_TRUE(nowhere.to.empty());
+    EXPECT_FALSE(nowhere.select_all);
 }
 
 TEST(FocusMemory, TheFocusReturnsToTheControlThatHadItWhenTheWindowWasLeft) {

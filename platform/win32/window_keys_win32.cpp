@@ -33,14 +33,14 @@ KeyPress KeyPressOf(const MSG& message) {
 }
 
 void MoveFocus(const WindowDescription& window, bool forward) {
-    const std::string_view next =
-        NextInTabOrder(window, IsControlVisible, ControlName(GetFocus()), forward);
-    HWND control = ControlWindow(next);
+    const FocusMove move =
+        MoveFocusByTab(window, IsControlVisible, ControlName(GetFocus()), forward);
+    HWND control = ControlWindow(move.to);
     if (control == nullptr) {
         return;
     }
     SetFocus(control);
-    if (SelectsAllOnTab(window, next)) {
+    if (move.select_all) {
         SendMessageW(control, EM_SETSEL, 0, -1);
     }
 }
