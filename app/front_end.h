@@ -7,7 +7,7 @@
 //   services/message_box.h  ShowSystemMessageBox (the system's modal box behind ShowMessage)
 //   commands/controls.h     ReadText, WriteText, SetVisible (the controls the commands work on)
 //   app/platform.h          MillisecondsSinceStart, ResetFloatingPointMode, OpenMainWindow,
-//                           MainWindowOpen, RunMessageLoop, ShowStartupError
+//                           RunMessageLoop, ShowStartupError
 //
 // Texts cross the contract as UTF-8, both ways; the empty text stands for "no text". A text passed
 // in stays the caller's and is not kept after the call; a text returned (a std::string) is the
@@ -16,8 +16,10 @@
 // The front end calls the core, and decides none of what these answer:
 // - app/program.h: StartProgram from its process entry once its toolkit is up, and its exit code
 //   as the process's; kStartupFailureExitCode when it ends before that (no display); DispatchClick
-//   when a button is clicked. AnyWindowOpen says what "a window of the program" is: the message
-//   loop ends when the main window is destroyed.
+//   when a button is clicked.
+// - app/main_window_life.h: MainWindowOfThisRun's MayOpen before OpenMainWindow builds anything,
+//   Opened once it is built, Destroyed when it is destroyed, and the loop ended with
+//   kWindowClosedExitCode when that answers true.
 // - app/window_description.h, when it builds the window: CanOpen before anything is made,
 //   CentredPosition for the outer frame, and each row's flags, including the edit boxes'
 //   hides_selection_without_focus.
@@ -30,6 +32,7 @@
 //   focus handling is turned off where it would decide otherwise.
 #pragma once
 
+#include "app/main_window_life.h"  // IWYU pragma: export
 #include "app/platform.h"          // IWYU pragma: export
 #include "commands/controls.h"     // IWYU pragma: export
 #include "services/message_box.h"  // IWYU pragma: export
