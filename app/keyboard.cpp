@@ -57,9 +57,11 @@ std::string_view InitialFocus(const WindowDescription& window, const VisibilityQ
     return order.empty() ? std::string_view{} : order.front();
 }
 
-bool SelectsAllOnTab(const WindowDescription& window, std::string_view control) {
-    const ControlDescription* row = FindControl(window, control);
-    return row != nullptr && row->selects_all_on_tab;
+FocusMove MoveFocusByTab(const WindowDescription& window, const VisibilityQuery& is_visible,
+                         std::string_view current, bool forward) {
+    const std::string_view next = NextInTabOrder(window, is_visible, current, forward);
+    const ControlDescription* row = FindControl(window, next);
+    return {.to = next, .select_all = row != nullptr && row->selects_all_on_tab};
 }
 
 void FocusMemory::Remember(const WindowDescription& window, std::string_view focused) {

@@ -27,9 +27,15 @@ std::string_view NextInTabOrder(const WindowDescription& window, const Visibilit
 // Where the focus goes when the window gets it with no remembered control: the first of TabOrder.
 std::string_view InitialFocus(const WindowDescription& window, const VisibilityQuery& is_visible);
 
-// Whether the control that Tab or Shift+Tab has just brought the focus to gets all its text
-// selected (the row's selects_all_on_tab); false for a name that is no control of the window.
-bool SelectsAllOnTab(const WindowDescription& window, std::string_view control);
+// What Tab or Shift+Tab does: the control the focus moves to (NextInTabOrder; empty when it stays
+// where it is), and whether that control's whole text is then selected (its row's
+// selects_all_on_tab), whatever part of it was selected before.
+struct FocusMove {
+    std::string_view to;
+    bool select_all = false;
+};
+FocusMove MoveFocusByTab(const WindowDescription& window, const VisibilityQuery& is_visible,
+                         std::string_view current, bool forward);
 
 // The window's memory of its focused control. Whenever the window itself gets the focus (first
 // activation, and every activation after), the focus goes on to the control that had it when the
@@ -62,13 +68,14 @@ struct KeyPress {
 
 enum class KeyAction { PassToControl, FocusNext, FocusPrevious, CloseWindow, ClickDefaultButton };
 
-// What the window does with a key that the focused control does not claim, before the control
-// sees it. As in the system's dialog boxes, Shift turns Tab around and Ctrl changes nothing
-// (Ctrl+Tab moves the focus like Tab), while every combination with Alt belongs to the system
-// (Alt+F4, Alt+Tab). Enter clicks the window's default button, or moves the focus where the
-// window says so, and otherwise passes to the control; a button that gets Enter this way ignores
-// it, so Enter never clicks a button but the default one (and this window has none). The front
-// ends turn their toolkit's own Enter handling off to keep it so.
+// What the window does with a key, before the focused control sees it. No control claims a key
+// for itself: only a multi-line edit box would, and a description holds one-line boxes alone, so
+// the window's answer stands for every key. As in the system's dialog boxes, Shift turns Tab
+// around and Ctrl changes nothing (Ctrl+Tab moves the focus like Tab), while every combination
+// with Alt belongs to the system (Alt+F4, Alt+Tab). Enter clicks the window's default button, or
+// moves the focus where the window says so, and otherwise passes to the control; a button that
+// gets Enter this way ignores it, so Enter never clicks a button but the default one (and this
+// window has none). The front ends turn their toolkit's own Enter handling off to keep it so.
 KeyAction WindowKeyAction(const WindowDescription& window, const KeyPress& press);
 
 }  // namespace kestavo

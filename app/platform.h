@@ -17,16 +17,13 @@ std::uint32_t MillisecondsSinceStart();
 void ResetFloatingPointMode();
 
 // Builds the main window and its controls from the description, centred on the screen, and shows
-// and activates it. False, with nothing shown, when CanOpen refuses the description or any window
-// cannot be created.
+// and activates it. False, with nothing shown, when the window may not open (MainWindowLife,
+// app/main_window_life.h), CanOpen refuses the description or any window cannot be created.
 bool OpenMainWindow(const WindowDescription& window);
 
-// True from a successful OpenMainWindow until the main window is destroyed.
-bool MainWindowOpen();
-
-// Retrieves and dispatches messages (keys first through the window's key handling) until the quit
-// message, posted with code 0 when the main window is destroyed (no window of the program is open
-// then: AnyWindowOpen, app/program.h); returns its code.
+// Retrieves and dispatches messages (keys first through the window's key handling) until the main
+// window's end ends the loop (MainWindowLife::Destroyed answering true); returns the code it was
+// ended with, kWindowClosedExitCode.
 int RunMessageLoop();
 
 // Tells the user that the program cannot start, in an error box with one OK button, and waits for

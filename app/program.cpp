@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "app/main_window_life.h"
 #include "app/platform.h"
 #include "app/window_description.h"
 #include "commands/commands.h"
@@ -28,6 +29,7 @@ RandomSource& ProgramRandomSource() {
 
 int StartProgram() {
     shutdown_begun = false;
+    MainWindowOfThisRun() = MainWindowLife{};
     const WindowDescription& main_window = MainWindowDescription();
     platform::ResetFloatingPointMode();
     ProgramInit();
@@ -37,11 +39,11 @@ int StartProgram() {
         ExitRoutines().clear();  // dropped without running: nothing was started
         return EndProgram(kStartupFailureExitCode);
     }
-    const int exit_code = AnyWindowOpen() ? RunMessageLoop() : 0;
+    const int exit_code = AnyWindowOpen() ? RunMessageLoop() : kWindowClosedExitCode;
     return EndProgram(exit_code);
 }
 
-bool AnyWindowOpen() { return platform::MainWindowOpen(); }
+bool AnyWindowOpen() { return MainWindowOfThisRun().IsOpen(); }
 
 void ProgramInit() {}
 

@@ -17,14 +17,16 @@ inline constexpr int kStartupFailureExitCode = -1;
 
 using ExitRoutine = void (*)();
 
-// Called once by the front end's process entry after its toolkit is up. Resets the floating-point
-// mode, runs the init hook, opens the main window, runs the message loop and shuts down. Returns
-// the process exit code: 0 after the window was closed, kStartupFailureExitCode when it could not
-// be opened.
+// Called once by the front end's process entry after its toolkit is up. Begins the run (no window
+// opened yet, MainWindowOfThisRun), resets the floating-point mode, runs the init hook, opens the
+// main window, runs the message loop and shuts down. Returns the process exit code:
+// kWindowClosedExitCode after the window was closed, kStartupFailureExitCode when it could not be
+// opened.
 int StartProgram();
 
-// Whether a window of the program is open: its main window is its only window. A message box
-// belongs to the command that shows it and is closed before that command returns.
+// Whether a window of the program is open: its main window is its only window (MainWindowLife
+// tells whether it is open). A message box belongs to the command that shows it and is closed
+// before that command returns.
 bool AnyWindowOpen();
 
 // The program's own start-up and clean-up hooks, called at fixed points of the sequence: the init

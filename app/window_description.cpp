@@ -11,30 +11,16 @@ namespace kestavo {
 
 namespace {
 
+// Each kind's rows differ from a row's defaults only in what is set here.
 constexpr ControlDescription Label(std::string_view name, PixelRect rect, std::string_view text) {
-    return {.kind = ControlKind::Label,
-            .name = name,
-            .rect = rect,
-            .text = text,
-            .visible = true,
-            .enabled = true,
-            .takes_focus = false,
-            .tab_position = 0,
-            .on_click = BoundCommand::None,
-            .hides_selection_without_focus = false,
-            .selects_all_on_tab = false};
+    return {.kind = ControlKind::Label, .name = name, .rect = rect, .text = text};
 }
 
 constexpr ControlDescription EditBox(std::string_view name, PixelRect rect) {
     return {.kind = ControlKind::EditBox,
             .name = name,
             .rect = rect,
-            .text = {},
-            .visible = true,
-            .enabled = true,
             .takes_focus = true,
-            .tab_position = 0,
-            .on_click = BoundCommand::None,
             .hides_selection_without_focus = true,
             .selects_all_on_tab = true};
 }
@@ -45,13 +31,8 @@ constexpr ControlDescription Button(std::string_view name, PixelRect rect, std::
             .name = name,
             .rect = rect,
             .text = text,
-            .visible = true,
-            .enabled = true,
             .takes_focus = true,
-            .tab_position = 0,
-            .on_click = on_click,
-            .hides_selection_without_focus = false,
-            .selects_all_on_tab = false};
+            .on_click = on_click};
 }
 
 // The layout is fixed in plain pixels and never scaled: every control lies on an 8-pixel grid,
@@ -96,11 +77,20 @@ const ControlDescription* FindControl(const WindowDescription& window, std::stri
 }
 
 bool CanOpen(const WindowDescription& window) {
-    const auto is_control = [](const ControlDescription& control) {
-        return control.kind != ControlKind::Window;
+    const auto can_be_built = [](const ControlDescription& control) {
+        switch (control.kind) {
+            case ControlKind::EditBox:
+                return control.text_limit >= 1 && control.text_limit <= kSystemTextLimit;
+            case ControlKind::Label:
+            case ControlKind::Button:
+                return true;
+            case ControlKind::Window:
+                break;
+        }
+        return false;
     };
     return window.stored_rect.width > 0 && window.stored_rect.height > 0 &&
-           std::ranges::all_of(window.controls, is_control);
+           std::ranges::all_of(window.controls, can_be_built);
 }
 
 ScreenPoint CentredPosition(int screen_width, int screen_height, int window_width,

@@ -8,6 +8,7 @@
 
 namespace kestavo {
 
+// The kinds of a description's rows; an edit box holds one line of text.
 enum class ControlKind { Window, EditBox, Label, Button };
 
 // What a click on a control runs.
@@ -21,11 +22,15 @@ struct PixelRect {
     int height = 0;
 };
 
+// The most characters (UTF-16 code units) a one-line edit box can hold: the system's maximum, what
+// a Windows edit box takes when told no limit of its own. Both toolkits count text in these units.
+inline constexpr std::int32_t kSystemTextLimit = 0x7FFF'FFFE;
+
 struct ControlDescription {
     ControlKind kind = ControlKind::Label;
     std::string_view name;
     PixelRect rect;
-    std::string_view text;  // UTF-8
+    std::string_view text{};  // UTF-8; empty for none
     bool visible = true;
     bool enabled = true;
     bool takes_focus = false;
@@ -35,6 +40,9 @@ struct ControlDescription {
     bool hides_selection_without_focus = false;
     // Edit boxes: Tab or Shift+Tab into the box selects all its text, so that typing replaces it.
     bool selects_all_on_tab = false;
+    // Edit boxes: the most characters the box takes; typing stops there and a paste is cut there.
+    // Each front end tells its toolkit this number rather than keeping the toolkit's own default.
+    std::int32_t text_limit = kSystemTextLimit;
 };
 
 struct WindowDescription {
@@ -59,9 +67,10 @@ inline constexpr std::string_view kProgramName = "Kestavo";
 // The program's one window.
 const WindowDescription& MainWindowDescription();
 
-// Whether a front end may build a window from the description: it must have an outer size, and
-// each of its controls must be an edit box, a label or a button (a window is no control). The
-// front ends check this before they create anything, so a refused description shows nothing.
+// Whether a front end may build a window from the description: it must have an outer size, each
+// of its controls must be an edit box, a label or a button (a window is no control), and each edit
+// box's text limit must be one both toolkits can be told (1 to kSystemTextLimit). The front ends
+// check this before they create anything, so a refused description shows nothing.
 bool CanOpen(const WindowDescription& window);
 
 // The control of that name, or nullptr.

@@ -83,17 +83,22 @@ bool OpenMainWindow(const WindowDescription& window) {
     if (Fake().while_opening) {
         Fake().while_opening();
     }
-    Fake().window_open = Fake().window_opens && !Fake().window_gone_before_loop;
-    return Fake().window_opens;
+    if (!Fake().window_opens || !MainWindowOfThisRun().MayOpen()) {
+        return false;
+    }
+    MainWindowOfThisRun().Opened();
+    if (Fake().window_gone_before_loop) {
+        MainWindowOfThisRun().Destroyed();
+    }
+    return true;
 }
-
-bool MainWindowOpen() { return Fake().window_open; }
 
 int RunMessageLoop() {
     Fake().calls.emplace_back("RunMessageLoop");
-    const int quit_code = Fake().message_loop ? Fake().message_loop() : 0;
-    Fake().window_open = false;
-    return quit_code;
+    if (Fake().message_loop) {
+        Fake().message_loop();
+    }
+    return MainWindowOfThisRun().Destroyed() ? kWindowClosedExitCode : testing::kLoopNotEnded;
 }
 
 void ShowStartupError(std::string_view title, std::string_view message) {

@@ -11,6 +11,9 @@
 
 namespace kestavo::testing {
 
+// What the fake's message loop returns when closing the window would not have ended a real one.
+inline constexpr int kLoopNotEnded = -99;
+
 struct FakePlatform {
     // Every call in order, e.g. "SetVisible 编辑框2 0", "WriteText 编辑框1 7",
     // "MessageBox 信息：|请重新抽选一次|8192".
@@ -22,8 +25,9 @@ struct FakePlatform {
     bool window_opens = true;
     bool window_gone_before_loop = false;  // e.g. closed while it was being opened
     std::function<void()> while_opening;   // runs inside OpenMainWindow
-    std::function<int()> message_loop;     // the loop's events; returns the quit code
-    bool window_open = false;
+    // The loop's events, before the user closes the window, which ends the loop as a front end
+    // ends it: with the code MainWindowLife says, or kLoopNotEnded when it says the loop goes on.
+    std::function<void()> message_loop;
 
     [[nodiscard]] std::vector<std::string> Messages()
         const;  // the texts of the boxes shown, in order

@@ -55,7 +55,6 @@ TEST_F(ProgramTest, ClicksRunTheBoundCommandOnlyWhileTheProgramRuns) {
         DispatchClick(kResultBox);    // nothing bound
         DispatchClick(kClearButton);  // clear
         DispatchClick(kDrawButton);   // draw
-        return 0;
     };
     StartProgram();
     const Calls& calls = Fake().calls;

@@ -81,6 +81,29 @@ TEST(WindowDescription, OpensOnlyWithAnOuterSizeAndControlRows) {
     EXPECT_FALSE(CanOpen(WindowDescription{}));
 }
 
+// Each toolkit is told an edit box's limit as it stands: the Windows edit box reads 0 as "the
+// system's maximum" and caps what is above it, Qt's takes either as it is.
+TEST(WindowDescription, OpensOnlyWithTextLimitsBothToolkitsTakeAlike) {
+    struct Case {
+        std::int32_t limit = 0;
+        bool opens = false;
+    };
+    const std::array<Case, 5> cases = {{{1, true},
+                                        {kSystemTextLimit, true},
+                                        {0, false},
+                                        {-1, false},
+                                        {kSystemTextLimit + 1, false}}};
+    for (const Case& c : cases) {
+        std::array<ControlDescription, 2> rows = {Row(ControlKind::EditBox, "框", {}),
+                                                  Row(ControlKind::Label, "标签", {})};
+        rows[0].text_limit = c.limit;
+        rows[1].text_limit = 0;  // a label has no text limit to tell
+        WindowDescription window = MainWindowDescription();
+        window.controls = rows;
+        EXPECT_EQ(CanOpen(window), c.opens) << c.limit;
+    }
+}
+
 TEST(TabOrder, LaterRowsComeFirstAmongEqualPositions) {
     const WindowDescription& window = MainWindowDescription();
     EXPECT_EQ(TabOrder(window, kAllVisible),
@@ -175,18 +198,45 @@ TEST(WindowKeyAction, FollowsTheWindowsFlagsForEscAndEnter) {
     EXPECT_EQ(WindowKeyAction(window, {.key = Key::Enter, .alt = true}), KeyAction::PassToControl);
 }
 
-// Every edit box hides its selection without the focus and has its text selected when Tab brings
-// the focus to it; no other control does either.
-TEST(EditBoxes, HideTheirSelectionWithoutFocusAndSelectAllOnTab) {
+// Every edit box hides its selection without the focus, has its text selected when Tab brings the
+// focus to it, and takes as much text as the system allows; no other control does the first two.
+TEST(EditBoxes, HideTheirSelectionWithoutFocusSelectAllOnTabAndTakeTheSystemsMaximum) {
     const WindowDescription& window = MainWindowDescription();
     EXPECT_TRUE(window.default_button.empty()) << "Enter must click no button";
     for (const ControlDescription& control : window.controls) {
         const bool edit_box = control.kind == ControlKind::EditBox;
         EXPECT_EQ(control.hides_selection_without_focus, edit_box) << control.name;
         EXPECT_EQ(control.selects_all_on_tab, edit_box) << control.name;
-        EXPECT_EQ(SelectsAllOnTab(window, control.name), edit_box) << control.name;
+        if (edit_box) {
+            EXPECT_EQ(control.text_limit, 0x7FFF'FFFE) << control.name;
+        }
     }
-    EXPECT_FALSE(SelectsAllOnTab(window, "no such control"));
+}
+
+// Where Tab and Shift+Tab take the focus, and whether they select the text there: only in a box.
+TEST(TabOrder, MovingIntoABoxSelectsAllOfItsText) {
+    struct Case {
+        std::string_view from;
+        bool forward = true;
+        FocusMove move;
+    };
+    const std::array<Case, 5> cases = {{
+        {kResultBox, true, {kDrawButton, false}},
+        {kDrawButton, true, {kBlockedNumberBox, true}},
+        {kFirstNumberBox, false, {kBlockedNumberBox, true}},
+        {kClearButton, true, {kResultBox, true}},
+        {kResultBox, false, {kClearButton, false}},
+    }};
+    const WindowDescription& window = MainWindowDescription();
+    for (const Case& c : cases) {
+        const FocusMove move = MoveFocusByTab(window, kAllVisible, c.from, c.forward);
+        EXPECT_EQ(move.to, c.move.to) << c.from << (c.forward ? " Tab" : " Shift+Tab");
+        EXPECT_EQ(move.select_all, c.move.select_all) << c.from;
+    }
+    const FocusMove nowhere = MoveFocusByTab(
+        window, [](std::string_view) { return false; }, kResultBox, true);
+    EXPECT_TRUE(nowhere.to.empty());
+    EXPECT_FALSE(nowhere.select_all);
 }
 
 TEST(FocusMemory, TheFocusReturnsToTheControlThatHadItWhenTheWindowWasLeft) {

@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
-#include <limits>
 
 #include "app/accessible_names.h"
 #include "app/front_end.h"
 #include "app/keyboard.h"
 #include "app/program.h"
+#include "platform/qt/message_loop_qt.h"
 #include "platform/qt/text_qt.h"
 #include "platform/qt/undo_history_qt.h"
 
@@ -102,7 +102,7 @@ void MainWindow::AddControl(const ControlDescription& control) {
     switch (control.kind) {
         case ControlKind::EditBox: {
             auto* edit = new QLineEdit(ToQString(control.text), this);
-            edit->setMaxLength(std::numeric_limits<int>::max());
+            edit->setMaxLength(control.text_limit);
             if (control.hides_selection_without_focus) {
                 HideSelectionWithoutFocus(*edit);
             }
@@ -247,20 +247,25 @@ MainWindow* OpenedMainWindow() { return CurrentWindow().data(); }
 namespace kestavo::platform {
 
 bool OpenMainWindow(const WindowDescription& window) {
-    if (!CanOpen(window) || QGuiApplication::primaryScreen() == nullptr) {
+    if (!MainWindowOfThisRun().MayOpen() || !CanOpen(window) ||
+        QGuiApplication::primaryScreen() == nullptr) {
         return false;
     }
     auto* opened = new qt::MainWindow(window);
+    QObject::connect(opened, &QObject::destroyed, [] {
+        if (MainWindowOfThisRun().Destroyed()) {
+            qt::EndMessageLoop(kWindowClosedExitCode);
+        }
+    });
     opened->winId();  // creates the native window now, so that a refusal shows nothing
     if (opened->windowHandle() == nullptr) {
         delete opened;
         return false;
     }
     qt::CurrentWindow() = opened;
+    MainWindowOfThisRun().Opened();
     opened->Open();
     return true;
 }
-
-bool MainWindowOpen() { return qt::OpenedMainWindow() != nullptr; }
 
 }  // namespace kestavo::platform

@@ -82,16 +82,15 @@ void MainWindow::MoveFocus(bool forward) {
     const std::string current =
         focused != nullptr && focused != this ? ToUtf8(focused->objectName()) : std::string();
     const auto is_visible = [this](std::string_view name) { return IsControlVisible(name); };
-    const std::string_view next_name = NextInTabOrder(description_, is_visible, current, forward);
-    QWidget* next = Control(next_name);
+    const FocusMove move = MoveFocusByTab(description_, is_visible, current, forward);
+    QWidget* next = Control(move.to);
     if (next == nullptr) {
         return;
     }
     // Qt's own line edit selects its text on a Tab focus only when nothing is selected yet; the
     // focus comes for another reason here, and the selection as the window's rule says.
     next->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(next);
-        edit != nullptr && SelectsAllOnTab(description_, next_name)) {
+    if (auto* edit = qobject_cast<QLineEdit*>(next); edit != nullptr && move.select_all) {
         edit->selectAll();
     }
 }

@@ -27,7 +27,6 @@ struct MainWindowState {
     const WindowDescription* description = nullptr;
     std::vector<NativeControl> controls;
     FocusMemory focus_memory;
-    bool shown = false;
     // The icons outlive the window: they are freed only after it is gone.
     UniqueIcon large_icon;
     UniqueIcon small_icon;
@@ -97,9 +96,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             }
             return 0;
         case WM_DESTROY:
-            // A window that never opened (start-up failure) must not end the loop of the error box.
-            if (state.shown) {
-                PostQuitMessage(0);
+            if (MainWindowOfThisRun().Destroyed()) {
+                PostQuitMessage(kWindowClosedExitCode);
             }
             return 0;
         case WM_NCDESTROY:
@@ -107,7 +105,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             state.description = nullptr;
             state.controls.clear();
             state.focus_memory = {};
-            state.shown = false;
             break;
         default:
             break;
@@ -185,7 +182,8 @@ bool CreateControls(const WindowDescription& window, HWND parent, HINSTANCE inst
         if (!control.enabled) {
             style |= WS_DISABLED;
         }
-        if (control.kind == ControlKind::EditBox && !control.hides_selection_without_focus) {
+        const bool edit_box = control.kind == ControlKind::EditBox;
+        if (edit_box && !control.hides_selection_without_focus) {
             style |= ES_NOHIDESEL;
         }
         HWND handle = CreateWindowExW(
@@ -196,6 +194,9 @@ bool CreateControls(const WindowDescription& window, HWND parent, HINSTANCE inst
             return false;
         }
         SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (edit_box) {
+            SendMessageW(handle, EM_SETLIMITTEXT, static_cast<WPARAM>(control.text_limit), 0);
+        }
         state.controls.push_back({handle, &control});
     }
     return true;
@@ -240,8 +241,8 @@ namespace kestavo::platform {
 bool OpenMainWindow(const WindowDescription& window) {
     using namespace kestavo::win32;
     MainWindowState& state = State();
-    if (state.window != nullptr || !CanOpen(window)) {
-        return false;  // the window opens once per run, and only from a description it can show
+    if (!MainWindowOfThisRun().MayOpen() || !CanOpen(window)) {
+        return false;
     }
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!RegisterWindowClass(instance)) {
@@ -287,15 +288,10 @@ bool OpenMainWindow(const WindowDescription& window) {
         }
     }
     main_window.Detach();  // from now on the window lives until the user closes it
-    state.shown = true;
+    MainWindowOfThisRun().Opened();
     ShowWindow(state.window, SW_SHOWNORMAL);
     UpdateWindow(state.window);
     return true;
-}
-
-bool MainWindowOpen() {
-    HWND window = kestavo::win32::MainWindow();
-    return window != nullptr && IsWindow(window) != FALSE;
 }
 
 }  // namespace kestavo::platform

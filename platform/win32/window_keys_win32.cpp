@@ -32,25 +32,15 @@ KeyPress KeyPressOf(const MSG& message) {
             .alt = (HIWORD(message.lParam) & KF_ALTDOWN) != 0};
 }
 
-// A control may claim a key for itself (a multi-line edit box claims Enter and Tab).
-bool ControlClaims(const MSG& message) {
-    const auto code = static_cast<UINT>(SendMessageW(message.hwnd, WM_GETDLGCODE, message.wParam,
-                                                     reinterpret_cast<LPARAM>(&message)));
-    if ((code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0) {
-        return true;
-    }
-    return message.wParam == VK_TAB && (code & DLGC_WANTTAB) != 0;
-}
-
 void MoveFocus(const WindowDescription& window, bool forward) {
-    const std::string_view next =
-        NextInTabOrder(window, IsControlVisible, ControlName(GetFocus()), forward);
-    HWND control = ControlWindow(next);
+    const FocusMove move =
+        MoveFocusByTab(window, IsControlVisible, ControlName(GetFocus()), forward);
+    HWND control = ControlWindow(move.to);
     if (control == nullptr) {
         return;
     }
     SetFocus(control);
-    if (SelectsAllOnTab(window, next)) {
+    if (move.select_all) {
         SendMessageW(control, EM_SETSEL, 0, -1);
     }
 }
@@ -67,11 +57,7 @@ bool HandleWindowKey(const MSG& message) {
     if (message.hwnd != main_window && IsChild(main_window, message.hwnd) == FALSE) {
         return false;
     }
-    const KeyAction action = WindowKeyAction(*window, KeyPressOf(message));
-    if (action == KeyAction::PassToControl || ControlClaims(message)) {
-        return false;
-    }
-    switch (action) {
+    switch (WindowKeyAction(*window, KeyPressOf(message))) {
         case KeyAction::PassToControl:
             return false;
         case KeyAction::FocusNext:

@@ -64,7 +64,12 @@ int main() {
                ", \"text\": " + Quoted(control.text) + ", \"on_click\": " +
                Quoted(kCommandNames.at(static_cast<std::size_t>(control.on_click))) +
                ", \"accessible_name\": " + Quoted(AccessibleName(window, control)) +
-               ", \"label\": " + Quoted(label != nullptr ? label->name : "") + "}";
+               ", \"label\": " + Quoted(label != nullptr ? label->name : "");
+        if (control.kind == ControlKind::EditBox) {
+            // UTF-16 code units, as both toolkits count them.
+            out += ", \"text_limit\": " + std::to_string(control.text_limit);
+        }
+        out += "}";
         first = false;
     }
     // The Tab order at start, and once the blocked number's box is hidden by the first draw.

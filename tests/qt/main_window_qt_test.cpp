@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/main_window_life.h"
 #include "app/platform.h"
 #include "app/program.h"
 #include "app/window_description.h"
@@ -176,7 +177,9 @@ void MainWindowTest::initTestCase() {
     qApp->installEventFilter(early_screen_reader);
 }
 
+// Each test opens the window in a run of its own: a run opens it once.
 void MainWindowTest::init() {
+    MainWindowOfThisRun() = MainWindowLife{};
     QVERIFY(platform::OpenMainWindow(MainWindowDescription()));
     QVERIFY(qt::OpenedMainWindow() != nullptr);
     QVERIFY(QTest::qWaitForWindowActive(qt::OpenedMainWindow()));
@@ -187,7 +190,7 @@ void MainWindowTest::cleanup() {
         qt::OpenedMainWindow()->close();
     }
     QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
-    QVERIFY(!platform::MainWindowOpen());
+    QVERIFY(!AnyWindowOpen());
 }
 
 void MainWindowTest::windowAndControlsComeFromTheDescription() {
@@ -223,6 +226,7 @@ void MainWindowTest::windowAndControlsComeFromTheDescription() {
             const auto* edit = Control<QLineEdit>(row.name);
             QVERIFY2(edit != nullptr, where);
             QCOMPARE(edit->cursorPosition(), 0);
+            QCOMPARE(edit->maxLength(), row.text_limit);
         } else if (row.kind == ControlKind::Label) {
             QVERIFY2(Control<QLabel>(row.name) != nullptr, where);
         } else {
@@ -306,7 +310,7 @@ void MainWindowTest::enterDoesNothingSpaceClicksEscCloses() {
     QCOMPARE(FocusName(), Name(kLastNumberBox));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
-    QVERIFY(!platform::MainWindowOpen());
+    QVERIFY(!AnyWindowOpen());
 }
 
 void MainWindowTest::drawOfTheBlockedNumberIsRejected() {
@@ -566,9 +570,42 @@ void MainWindowTest::closeRequestAnswersAsTheCloseBox() {
     QCOMPARE(answerer.seen()[1].window, answerer.seen()[0].window);
 }
 
+// A second OpenMainWindow builds nothing, while the window is open or once it is closed; the
+// message loop ends with code 0 when the window is destroyed.
+void MainWindowTest::windowOpensOncePerRunAndItsEndEndsTheLoop() {
+    const auto main_windows = [] {
+        int count = 0;
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            count += dynamic_cast<const qt::MainWindow*>(widget) != nullptr ? 1 : 0;
+        }
+        return count;
+    };
+    QVERIFY(!platform::OpenMainWindow(MainWindowDescription()));
+    QCOMPARE(main_windows(), 1);
+
+    // The window is closed once the loop runs; a loop that did not end then would return the
+    // code of the second timer instead.
+    QTimer close;
+    QTimer give_up;
+    for (QTimer* timer : {&close, &give_up}) {
+        timer->setSingleShot(true);
+    }
+    QObject::connect(&close, &QTimer::timeout, [] { Window().close(); });
+    QObject::connect(&give_up, &QTimer::timeout, [] { QCoreApplication::exit(-2); });
+    close.start(0);
+    give_up.start(60'000);
+    QCOMPARE(platform::RunMessageLoop(), 0);
+    QVERIFY(qt::OpenedMainWindow() == nullptr);
+    QVERIFY(!AnyWindowOpen());
+
+    QVERIFY(!platform::OpenMainWindow(MainWindowDescription()));
+    QCOMPARE(main_windows(), 0);
+}
+
 void MainWindowTest::startupFailureOpensNothingAndShowsAnErrorBox() {
     Window().close();
     QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
+    MainWindowOfThisRun() = MainWindowLife{};  // a new run: what is refused is the description
     // A window row among the controls is refused, though the rows before it could be built.
     WindowDescription with_window_row = MainWindowDescription();
     const std::array rows = {with_window_row.controls.front(),
@@ -584,7 +621,7 @@ void MainWindowTest::startupFailureOpensNothingAndShowsAnErrorBox() {
     with_window_row.controls = rows;
     QVERIFY(!platform::OpenMainWindow(with_window_row));
     QVERIFY(qt::OpenedMainWindow() == nullptr);
-    QVERIFY(!platform::MainWindowOpen());
+    QVERIFY(!AnyWindowOpen());
 
     const BoxAnswerer answerer;
     platform::ShowStartupError(kStartupErrorTitle, kStartupErrorMessage);

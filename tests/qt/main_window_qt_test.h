@@ -29,6 +29,7 @@ private slots:
     void messagesReuseOneBoxWithItsWindowAndButtons();
     void closeRequestAnswersAsTheCloseBox_data();
     void closeRequestAnswersAsTheCloseBox();
+    void windowOpensOncePerRunAndItsEndEndsTheLoop();
     void startupFailureOpensNothingAndShowsAnErrorBox();
 };
 

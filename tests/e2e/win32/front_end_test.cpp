@@ -1,7 +1,7 @@
 // The Win32 front end in process, on a real window system: opening the window from a description
-// (and failing cleanly), texts across the UTF-8/UTF-16 boundary, the window's keys with their
-// modifiers and Tab's selection, hiding controls, and the quit message once the window is gone.
-// Prints one line per check; the exit code counts failures.
+// once (and failing cleanly), its edit boxes' limit, texts across the UTF-8/UTF-16 boundary, the
+// window's keys with their modifiers and Tab's selection, hiding controls, and the quit message
+// once the window is gone. Prints one line per check; the exit code counts failures.
 #include <array>
 #include <cstdio>
 #include <initializer_list>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/platform.h"
+#include "app/program.h"
 #include "app/window_description.h"
 #include "commands/controls.h"
 #include "platform/win32/main_window_win32.h"
@@ -52,9 +53,29 @@ void RefusedDescriptionOpensNothing() {
     refused.caption = "Broken";
     refused.controls = kRows;
     Check(!platform::OpenMainWindow(refused), "a window that cannot be built is not opened");
-    Check(!platform::MainWindowOpen(), "and no window of it is left");
+    Check(!AnyWindowOpen(), "and no window of it is left");
     Check(FindWindowW(nullptr, L"Broken") == nullptr, "and nothing of it is on the screen");
     Check(!QuitPosted(), "and no quit message would close the start-up error box at once");
+}
+
+// The window opens once per run: a second OpenMainWindow builds nothing beside the open one.
+void OpensOnce() {
+    Check(!platform::OpenMainWindow(MainWindowDescription()), "no second window opens");
+    Check(win32::MainWindow() == FindWindowW(nullptr, L"Kestavo"), "and the first one stays");
+}
+
+// Each box is told its limit, in place of the system's default of some 30,000 characters.
+void EditBoxesTakeTheirDescribedLimit() {
+    for (const ControlDescription& row : MainWindowDescription().controls) {
+        if (row.kind == ControlKind::EditBox) {
+            const LRESULT limit =
+                SendMessageW(win32::ControlWindow(row.name), EM_GETLIMITTEXT, 0, 0);
+            std::array<char, 24> taken{};
+            std::snprintf(taken.data(), taken.size(), "%lld", static_cast<long long>(limit));
+            Check(limit == row.text_limit,
+                  std::string(row.name) + " takes " + taken.data() + " characters");
+        }
+    }
 }
 
 void TextsCrossTheBoundary() {
@@ -142,7 +163,10 @@ void ClosingEndsTheLoop() {
         DispatchMessageW(&message);
     }
     Check(message.message == WM_QUIT && message.wParam == 0, "the last window gone posts quit 0");
-    Check(!platform::MainWindowOpen(), "no window is open afterwards");
+    Check(!AnyWindowOpen(), "no window is open afterwards");
+    Check(!platform::OpenMainWindow(MainWindowDescription()) &&
+              FindWindowW(nullptr, L"Kestavo") == nullptr,
+          "nor does one open again: the window opens once per run");
     Check(ReadText(kResultBox).empty(), "controls of a closed window read as empty");
 }
 
@@ -153,6 +177,8 @@ int wmain() {
     const bool opened = platform::OpenMainWindow(MainWindowDescription());
     Check(opened, "the main window opens from its description");
     if (opened) {
+        OpensOnce();
+        EditBoxesTakeTheirDescribedLimit();
         TextsCrossTheBoundary();
         CtrlTabMovesTheFocusLikeTab();
         TabIntoABoxSelectsItsWholeText();
