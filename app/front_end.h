@@ -29,7 +29,7 @@
 // - app/window_description.h, when it builds the window: CanOpen before anything is made,
 //   CentredPosition for the outer frame, and each row's flags: the edit boxes'
 //   hides_selection_without_focus, and their text_limit, which the toolkit is told in place of
-//   its own default, so that both programs take the same text whole.
+//   its own default, so that both programs take as much of a text and cut it in the same place.
 // - app/accessible_names.h: CreationOrder where the toolkit names a box after the control made
 //   before it, AccessibleName and LabelOf where it is told names and labels directly.
 // - app/keyboard.h: WindowKeyAction for every key press, with the key turned into a KeyPress, and

@@ -22,9 +22,13 @@ struct PixelRect {
     int height = 0;
 };
 
-// The most characters (UTF-16 code units) a one-line edit box can hold: the system's maximum, what
-// a Windows edit box takes when told no limit of its own. Both toolkits count text in these units.
+// The most characters (UTF-16 code units) a one-line edit box can be told to take: the system's
+// maximum. Both toolkits count text in these units.
 inline constexpr std::int32_t kSystemTextLimit = 0x7FFF'FFFE;
+// What a one-line edit box takes when no limit of its own is asked for: the system's documented
+// default, which Qt's line edit shares. Far beyond any student number; a box told the maximum
+// stops answering for minutes under Wine when a long run of digits is pasted into it.
+inline constexpr std::int32_t kDefaultTextLimit = 32'767;
 
 struct ControlDescription {
     ControlKind kind = ControlKind::Label;
@@ -42,7 +46,7 @@ struct ControlDescription {
     bool selects_all_on_tab = false;
     // Edit boxes: the most characters the box takes; typing stops there and a paste is cut there.
     // Each front end tells its toolkit this number rather than keeping the toolkit's own default.
-    std::int32_t text_limit = kSystemTextLimit;
+    std::int32_t text_limit = kDefaultTextLimit;
 };
 
 struct WindowDescription {

@@ -199,8 +199,9 @@ TEST(WindowKeyAction, FollowsTheWindowsFlagsForEscAndEnter) {
 }
 
 // Every edit box hides its selection without the focus, has its text selected when Tab brings the
-// focus to it, and takes as much text as the system allows; no other control does the first two.
-TEST(EditBoxes, HideTheirSelectionWithoutFocusSelectAllOnTabAndTakeTheSystemsMaximum) {
+// focus to it, and takes the system's default of text, the same in both toolkits; no other control
+// does the first two.
+TEST(EditBoxes, HideTheirSelectionWithoutFocusSelectAllOnTabAndTakeTheSystemsDefault) {
     const WindowDescription& window = MainWindowDescription();
     EXPECT_TRUE(window.default_button.empty()) << "Enter must click no button";
     for (const ControlDescription& control : window.controls) {
@@ -208,7 +209,7 @@ TEST(EditBoxes, HideTheirSelectionWithoutFocusSelectAllOnTabAndTakeTheSystemsMax
         EXPECT_EQ(control.hides_selection_without_focus, edit_box) << control.name;
         EXPECT_EQ(control.selects_all_on_tab, edit_box) << control.name;
         if (edit_box) {
-            EXPECT_EQ(control.text_limit, 0x7FFF'FFFE) << control.name;
+            EXPECT_EQ(control.text_limit, 32'767) << control.name;
         }
     }
 }

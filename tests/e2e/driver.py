@@ -249,6 +249,11 @@ class Layout:
     def text(self, name):
         return self.controls[name]["text"]
 
+    def taken(self, box, text):
+        """What of `text` the edit box takes: its text_limit counts UTF-16 code units."""
+        units = self.controls[box]["text_limit"] * 2
+        return text.encode("utf-16-le")[:units].decode("utf-16-le", errors="ignore")
+
     def label(self, box):
         return self.controls[box]["label"]
 
@@ -272,13 +277,11 @@ class Program(abc.ABC):
     Capabilities, for what a back end cannot see from outside:
       sees_controls      controls() gives the child windows' classes and styles too
       sees_window_state  takes_input() tells whether the main window takes input
-      pastes_whole_text  a paste puts the whole text in the box (else up to the system's limit)
     """
 
     shot_prefix = ""
     sees_controls = False
     sees_window_state = False
-    pastes_whole_text = True
     # How the program is read back, for what a run reports of itself.
     read_through = ""
     # Roles a screen reader is told, by the kinds the checks ask for.
@@ -330,9 +333,25 @@ class Program(abc.ABC):
     def answer_box(self):
         """Answers the open box with its button; stops the suite when it does not close."""
 
-    @abc.abstractmethod
+    def put_on_clipboard(self, path):
+        """Puts the UTF-8 text of the file on the clipboard, where the program will find it."""
+        set_clipboard(path)
+
     def paste(self, name, path):
-        """Pastes the file's text into the edit box; returns the text the box then holds."""
+        """Pastes the file's text over all the edit box holds with Ctrl+V. Waits, bounded, until
+        the box holds as much of it as it takes (the layout's text_limit), so that nothing that
+        follows can overtake a long paste; returns what the box then holds."""
+        self.put_on_clipboard(path)
+        self.focus(name)
+        self.key(*self.select_all_keys, "ctrl+v")
+        taken = self.layout.taken(name, Path(path).read_text())
+        held = [None]
+
+        def arrived():
+            held[0] = self.read_text(name)
+            return held[0] == taken
+        poll(arrived, self.bound(60), 0.2)
+        return held[0]
 
     def takes_input(self):
         """With sees_window_state: whether the main window takes input."""
@@ -622,22 +641,6 @@ class LinuxProgram(Program):
                     or self.box_open(), self.bound(10), 0.05):
             raise Stop("the main window was not activated again after the box")
 
-    def paste(self, name, path):
-        """Puts the file's text on the clipboard and pastes it with Ctrl+V. Waits, bounded, until
-        the box holds all of it, so that nothing that follows can overtake a long paste; returns
-        what the box then holds."""
-        text = Path(path).read_text()
-        set_clipboard(path)
-        self.focus(name)
-        self.key("ctrl+a", "ctrl+v")
-        held = [None]
-
-        def arrived():
-            held[0] = self.read_text(name)
-            return held[0] == text
-        poll(arrived, self.bound(60), 0.2)
-        return held[0]
-
     def own_checks(self, report):
         linux_start_failures(self, report)
 
@@ -671,8 +674,6 @@ class WindowsProgram(Program):
     read_through = "the Win32 helper's window queries"
     sees_controls = True
     sees_window_state = True
-    # An edit box takes what the system's limit allows.
-    pastes_whole_text = False
     select_all_keys = ("End", "shift+Home")
     required_icons = [16, 32]
     # MSAA's roles as the helper names them: a window's own object is its client area.
@@ -746,19 +747,9 @@ class WindowsProgram(Program):
         if not closed["ok"]:
             raise Stop(f"the box did not close on a click at {button}: {closed['reason']}")
 
-    def paste(self, name, path):
-        """The helper puts the text on the clipboard, so Wine has it before the keys ask for it.
-        Waits until the box has taken it all, so that another paste cannot overtake this one."""
+    def put_on_clipboard(self, path):
+        """The helper puts the text on the clipboard, so Wine has it before the keys ask for it."""
         self.require("clipboard", "Z:" + str(Path(path).resolve()).replace("/", "\\"))
-        self.focus(name)
-        self.key(*self.select_all_keys, "ctrl+v")
-        held = [None]
-
-        def settled():
-            before, held[0] = held[0], self.read_text(name)
-            return bool(held[0]) and held[0] == before
-        poll(settled, self.bound(30), 0.5)
-        return held[0]
 
     def settle(self):
         self.activate()
@@ -1140,10 +1131,10 @@ def paste_bad_input(p, report, size):
         held = p.paste(name, path)
         if not held:
             raise Stop(f"nothing arrived in {name} from a paste of {size} bytes")
-        # Where the system limits an edit box, the box holds the start of the text.
-        if held != text if p.pastes_whole_text else not text.startswith(held):
-            raise Stop(f"{name} holds {len(held)} characters after the paste, not the start of the "
-                       f"{len(text)} pasted")
+        # Both programs take the same start of it, as much as the box's limit lets in.
+        if held != layout.taken(name, text):
+            raise Stop(f"{name} holds {len(held)} characters after the paste, not the "
+                       f"{len(layout.taken(name, text))} it takes of the {len(text)} pasted")
         print(f"bad input: {name} holds {len(held)} characters of the {size} bytes pasted", flush=True)
     started = time.monotonic()
     p.click(layout.draw)

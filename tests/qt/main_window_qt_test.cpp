@@ -407,7 +407,8 @@ void MainWindowTest::controlOperationsKeepHiddenContent() {
     WriteText(kBlockedNumberBox, "");
     QCOMPARE(ReadText(kBlockedNumberBox), std::string());
 
-    const std::string long_text(40000, '9');  // beyond Qt's usual 32767
+    // As long as a box takes: the program writes a text whole (it writes numbers only).
+    const std::string long_text(kDefaultTextLimit, '9');
     WriteText(kResultBox, long_text);
     QCOMPARE(ReadText(kResultBox), long_text);
 
