@@ -337,6 +337,12 @@ class Program(abc.ABC):
         """Puts the UTF-8 text of the file on the clipboard, where the program will find it."""
         set_clipboard(path)
 
+    def client_origin(self):
+        """Where the main window's client area begins on the screen, (x, y)."""
+        info = output(["xwininfo", "-id", self.window]) or ""
+        found = dict(re.findall(r"Absolute upper-left (X|Y):\s+(-?\d+)", info))
+        return int(found.get("X", 0)), int(found.get("Y", 0))
+
     def paste(self, name, path):
         """Pastes the file's text over all the edit box holds with Ctrl+V. Waits, bounded, until
         the box holds as much of it as it takes (the layout's text_limit), so that nothing that
@@ -747,6 +753,13 @@ class WindowsProgram(Program):
         if not closed["ok"]:
             raise Stop(f"the box did not close on a click at {button}: {closed['reason']}")
 
+    def client_origin(self):
+        """From where the system says the controls' centres are: the frame on screen is the
+        window manager's, the client area inside it Wine's."""
+        name, (x, y) = next(iter(self.centres.items()))
+        left, top = self.layout.centre(name)
+        return x - left, y - top
+
     def put_on_clipboard(self, path):
         """The helper puts the text on the clipboard, so Wine has it before the keys ask for it."""
         self.require("clipboard", "Z:" + str(Path(path).resolve()).replace("/", "\\"))
@@ -775,6 +788,24 @@ def check_window(p, report):
                  f"icons seen by the window manager: {icons}, expected {p.required_icons}")
     if p.sees_window_state:
         report.check(p.takes_input(), "the window starts enabled", "the window starts disabled")
+
+
+def check_label_colours(p, report):
+    """Each label shows its text where the description puts it, in the system's dark text colour.
+    Catches grey or coloured label text, and a label drawn without its text or elsewhere."""
+    shot = p.work / "labels.png"
+    subprocess.run(["import", "-window", "root", str(shot)], check=False, timeout=p.bound(60))
+    x0, y0 = p.client_origin()
+    for name, row in p.layout.controls.items():
+        if p.layout.kind(name) != "label":
+            continue
+        crop = f"{row['width']}x{row['height']}+{x0 + row['left']}+{y0 + row['top']}"
+        darkest = output(["convert", str(shot), "-crop", crop, "+repage", "-colorspace", "gray",
+                          "-format", "%[fx:minima]", "info:"])
+        report.check(darkest is not None and float(darkest) < 0.25,
+                     f"label {p.layout.text(name)!r} shows dark text in its place",
+                     f"label {p.layout.text(name)!r}: its darkest pixel is {darkest} of white "
+                     f"(dark text is below 0.25)")
 
 
 # What each Windows class must and must not have: sunken one-line edit boxes scrolling sideways
@@ -1080,6 +1111,7 @@ def start_and_check_window(p, report):
 def end_to_end(p, report):
     layout = p.layout
     start_and_check_window(p, report)
+    check_label_colours(p, report)
     check_first_focus(p, report)
     p.screenshot("main-window", p.window)
     p.activate()
