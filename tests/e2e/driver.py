@@ -302,6 +302,7 @@ class Program(abc.ABC):
         # The read-back helper (win32_helper.Win32Helper's client, whichever helper it runs).
         self.helper = None
         self.box_handle = None
+        self.box_buttons = []
 
     def bound(self, seconds):
         """A wait's bound in seconds, scaled for this run."""
@@ -445,6 +446,9 @@ class Program(abc.ABC):
         self.box_handle = answer.get("handle")
         message = next((child["text"] for child in answer["children"] if child["text"] and (
             child.get("class", "").lower() == "static" or child.get("role") == "label")), "")
+        self.box_buttons = [child["text"] for child in answer["children"]
+                            if child.get("class", "").lower() == "button"
+                            or child.get("role") in self.accessible_roles["button"]]
         return answer["title"], message
 
     def box_open(self):
@@ -915,13 +919,16 @@ def check_tab_order(p, report, order, keys_forward=("Tab",), keys_back=("shift+T
 
 
 def expect_box(p, report, message):
-    """The box that opened shows `message` under the program's title for boxes."""
+    """The box that opened shows `message` under the program's title for boxes, with one button.
+    Catches another title or message, and a box with more buttons than OK (a Cancel that would
+    leave the teacher asking what it cancels)."""
     seen = p.wait_box()
     if seen is None:
         raise Stop(f"no box {message!r}")
     title = p.layout.box_title
-    report.check(seen == (title, message), f"box {message!r} titled {title!r}",
-                 f"box {seen}, expected {(title, message)}")
+    report.check(seen == (title, message) and len(p.box_buttons) == 1,
+                 f"box {message!r} titled {title!r}, one button {p.box_buttons}",
+                 f"box {seen} with buttons {p.box_buttons}, expected {(title, message)} and one")
 
 
 def tab_from_result_box(p, key, expected):

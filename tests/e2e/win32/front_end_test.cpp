@@ -148,7 +148,14 @@ void HiddenControlsKeepTheirText() {
     Check(IsWindowVisible(box) == FALSE, "SetVisible 0 hides the box");
     Check(IsWindowVisible(win32::ControlWindow(kBlockedNumberLabel)) == FALSE,
           "SetVisible 0 hides the label");
-    Check(!win32::IsControlVisible(kBlockedNumberBox), "the hidden box leaves the Tab order");
+    // Round the whole order and more: the hidden box never gets the focus.
+    bool visited = false;
+    SetFocus(win32::ControlWindow(kDrawButton));
+    for (int press = 0; press < 8; ++press) {
+        PressKey(WM_KEYDOWN, VK_TAB, {});
+        visited = visited || GetFocus() == box;
+    }
+    Check(!visited, "Tab passes the hidden box by");
     Check(ReadText(kBlockedNumberBox) == "５", "a hidden box keeps its text");
     WriteText(kBlockedNumberBox, "6");
     Check(ReadText(kBlockedNumberBox) == "6", "a hidden box can still be written");
