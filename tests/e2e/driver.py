@@ -589,9 +589,14 @@ class LinuxProgram(Program):
         with open(self.work / "program.out", "wb") as out, open(self.work / "program.err", "wb") as err:
             self.process = self.processes.start([*wrapper, self.options.exe], env=env, stdout=out,
                                                 stderr=err)
-        self.window = poll(lambda: self.find_window(self.layout.caption), self.bound(30))
-        if not self.window:
-            raise Stop("the main window did not appear")
+        # The same bound as the Windows program's: on a machine busy with other suites and the
+        # emulated machine, the start once took longer than 30 s.
+        self.window = poll(lambda: self.find_window(self.layout.caption) or
+                           self.process.poll() is not None, self.bound(60), 0.1)
+        if not isinstance(self.window, str) or not self.window:
+            ended = ("still runs" if self.process.poll() is None
+                     else f"ended with exit code {self.process.returncode}")
+            raise Stop(f"the main window did not appear; the program {ended}")
         found = re.search(r"= (\d+)", output(["xprop", "-id", self.window, "_NET_WM_PID"]) or "")
         self.window_pid = int(found.group(1)) if found else self.process.pid
         # Its accessibility tree is up a little after its window.
