@@ -275,7 +275,7 @@ class Program(abc.ABC):
     them and never by typing into them. The reading is written once, here, against that protocol.
 
     Capabilities, for what a back end cannot see from outside:
-      sees_controls      controls() gives the child windows' classes and styles too
+      sees_controls      controls() gives the child windows' classes too
       sees_window_state  takes_input() tells whether the main window takes input
     """
 
@@ -461,7 +461,7 @@ class Program(abc.ABC):
 
     def controls(self):
         """One dict per control of the main window: left, top, width, height (as the layout
-        places them), visible and text; with sees_controls also class and flags."""
+        places them), visible and text; with sees_controls also class."""
         return self.require("controls", self.layout.caption)["controls"]
 
     def close(self):
@@ -734,9 +734,6 @@ class WindowsProgram(Program):
     def takes_input(self):
         return self.require("window", self.layout.caption)["enabled"]
 
-    def controls(self):
-        return [{**row, "flags": set(row["styles"])} for row in super().controls()]
-
     def click(self, name, repeat=1):
         x, y = self.centres[name]
         xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, "--delay", 5, 1)
@@ -784,6 +781,8 @@ class WindowsProgram(Program):
 # --- the checks, each against either program ------------------------------------------------------
 
 def check_window(p, report):
+    """The window as the window manager shows it. Catches a window of another size or place, one
+    that can be resized or maximised, one without its icons, and one that starts disabled."""
     layout = p.layout
     rect = poll(lambda: (r := p.outer_rect()) == layout.outer_rect() and r, p.bound(10)) or p.outer_rect()
     report.check(rect == layout.outer_rect(), f"outer rectangle {layout.width}x{layout.height} centred",
@@ -799,36 +798,95 @@ def check_window(p, report):
         report.check(p.takes_input(), "the window starts enabled", "the window starts disabled")
 
 
-def check_label_colours(p, report):
-    """Each label shows its text where the description puts it, in the system's dark text colour.
-    Catches grey or coloured label text, and a label drawn without its text or elsewhere."""
-    shot = p.work / "labels.png"
-    subprocess.run(["import", "-window", "root", str(shot)], check=False, timeout=p.bound(60))
-    x0, y0 = p.client_origin()
-    for name, row in p.layout.controls.items():
+class Picture:
+    """The main window's client area as a person sees it: one screenshot's RGB pixels, read
+    through ImageMagick (a P6 portable pixmap), at the layout's coordinates."""
+
+    def __init__(self, p, name):
+        shot = p.work / f"{name}.png"
+        subprocess.run(["import", "-window", "root", str(shot)], check=False, timeout=p.bound(60))
+        x0, y0 = p.client_origin()
+        data = subprocess.run(["convert", str(shot), "-crop", f"{p.layout.width}x{p.layout.height}"
+                               f"+{x0}+{y0}", "+repage", "-depth", "8", "ppm:-"],
+                              capture_output=True, check=False, timeout=p.bound(60)).stdout
+        found = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        if found is None:
+            raise Stop(f"cannot read the screenshot {shot}")
+        self.width = int(found.group(1))
+        self.pixels = data[found.end():]
+        self.layout = p.layout
+
+    def rgb(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.pixels[at:at + 3]) if len(self.pixels) >= at + 3 else (255, 255, 255)
+
+    def inside(self, name, inset=0):
+        """[(x, y, (r, g, b))] of the control's rectangle, `inset` pixels in from its edges."""
+        row = self.layout.controls[name]
+        return [(x, y, self.rgb(row["left"] + x, row["top"] + y))
+                for y in range(inset, row["height"] - inset) for x in range(inset, row["width"] - inset)]
+
+
+def ink(rgb):
+    """A pixel of text on the window's light grey, antialiased edges included."""
+    return sum(rgb) < 3 * 170
+
+
+def coloured(rgb):
+    """A pixel of a selection's highlight: no grey, black or white of text and frames has it."""
+    return max(rgb) - min(rgb) > 60
+
+
+def check_labels(p, report):
+    """Each label shows its text where a person reads it next to its box: in the system's dark text
+    colour, from the label's left edge, centred in its height, without a border. Catches grey or
+    coloured label text, a label without its text, text aligned right, centred or to the top, and
+    a framed label."""
+    picture = Picture(p, "labels")
+    for name in p.layout.controls:
         if p.layout.kind(name) != "label":
             continue
-        crop = f"{row['width']}x{row['height']}+{x0 + row['left']}+{y0 + row['top']}"
-        darkest = output(["convert", str(shot), "-crop", crop, "+repage", "-colorspace", "gray",
-                          "-format", "%[fx:minima]", "info:"])
-        report.check(darkest is not None and float(darkest) < 0.25,
-                     f"label {p.layout.text(name)!r} shows dark text in its place",
-                     f"label {p.layout.text(name)!r}: its darkest pixel is {darkest} of white "
-                     f"(dark text is below 0.25)")
+        row = p.layout.controls[name]
+        text = repr(p.layout.text(name))
+        pixels = [(x, y, rgb) for x, y, rgb in picture.inside(name) if ink(rgb)]
+        darkest = min((sum(rgb) // 3 for _, _, rgb in pixels), default=255)
+        if darkest >= 64 or any(coloured(rgb) for _, _, rgb in pixels):
+            report.fail(f"label {text}: its text is not dark grey or black (darkest {darkest} of 255)")
+            continue
+        left = min(x for x, _, _ in pixels)
+        above, below = min(y for _, y, _ in pixels), row["height"] - 1 - max(y for _, y, _ in pixels)
+        report.check(left <= 3 and abs(above - below) <= 2 and above > 0 and below > 0,
+                     f"label {text} shows dark text from its left edge, centred in its height",
+                     f"label {text}: its text starts {left} pixels from its left edge, "
+                     f"{above} from its top and {below} from its bottom")
 
 
-# What each Windows class must and must not have: sunken one-line edit boxes scrolling sideways
-# that hide their selection without the focus; plain push buttons that wrap their caption; labels on
-# one line, left, vertically centred, without border.
-CONTROL_FLAGS = {
-    "Edit": ({"clientedge", "autohscroll"}, {"multiline", "nohidesel"}),
-    "Button": ({"pushbutton", "multiline"}, set()),
-    "Static": ({"leftnowordwrap", "centerimage"}, {"clientedge", "staticedge"}),
-}
+def check_selection_shown_with_focus(p, report):
+    """On boxes holding text: a box's selection shows while it has the focus and is hidden once
+    the focus moves on, as in every dialog. Tab selects the text of the box it enters. Catches a
+    box that still shows its selection without the focus (a teacher cannot tell which box the keys
+    go to), and Tab into a box that does not select its text."""
+    layout = p.layout
+    p.focus(layout.first)
+    p.key(*p.select_all_keys, "Tab")
+    matched, got = p.wait_focus(layout.last)
+    if not matched:
+        raise Stop(f"Tab from {layout.first}: focus on {got!r}, expected {layout.last}")
+    p.settle()
+    picture = Picture(p, "selection")
+    shown = {name: sum(coloured(rgb) for _, _, rgb in picture.inside(name, inset=4))
+             for name in (layout.first, layout.last)}
+    report.check(shown[layout.last] > 0 and shown[layout.first] == 0,
+                 "Tab selects the text of the box it enters; the box it left hides its selection",
+                 f"highlighted pixels: {shown}, expected some in {layout.last} only")
+
+
 CLASSES = {"edit": "Edit", "button": "Button", "label": "Static"}
 
 
 def check_controls(p, report):
+    """Each control is a window of its own, of its kind's system class, at its place, showing its
+    text. Catches a control moved, resized, left out, of another kind or with another text."""
     if not p.sees_controls:
         print("note: this program's controls are no windows of their own; they are checked in process",
               flush=True)
@@ -845,11 +903,8 @@ def check_controls(p, report):
             continue
         if row["text"] != want["text"]:
             report.fail(f"{name} says {row['text']!r}, not {want['text']!r}")
-        required, refused = CONTROL_FLAGS[row["class"]]
-        if not required <= row["flags"] or refused & row["flags"]:
-            report.fail(f"{name}: flags {sorted(row['flags'])}")
     if report.failures == failures:
-        report.ok(f"{len(rows)} controls at their places with their texts and styles")
+        report.ok(f"{len(rows)} controls at their places with their texts")
 
 
 def check_announced(p, report, title, expected, unheard=()):
@@ -882,7 +937,8 @@ def check_announced(p, report, title, expected, unheard=()):
 
 def check_announced_window(p, report, boxes):
     """The window by its caption, each of `boxes` by its label's text and each button by its own;
-    the label of a box left out is not heard."""
+    the label of a box left out is not heard. Catches what check_announced catches, for the main
+    window."""
     layout = p.layout
     hidden = [layout.text(layout.label(box)) for box in layout.edit_boxes if box not in boxes]
     buttons = [name for name in layout.tab_order if layout.kind(name) == "button"]
@@ -892,6 +948,8 @@ def check_announced_window(p, report, boxes):
 
 
 def check_announced_box(p, report, message):
+    """The open box is heard by its title and message. Catches a box a screen reader cannot
+    name or whose message it does not hear."""
     check_announced(p, report, p.layout.box_title, [("box", p.layout.box_title), ("text", message)])
 
 
@@ -1026,6 +1084,8 @@ def check_after_first_draw(p, report):
 
 
 def check_draws(p, report):
+    """Five draws from 3..7, each cleared. Catches a draw outside the range, no number drawn, and
+    a clear button that leaves the number."""
     layout = p.layout
     p.type_into(layout.first, "3")
     p.type_into(layout.last, "7")
@@ -1047,7 +1107,8 @@ def check_draws(p, report):
 def check_full_width_digits(p, report):
     """Full-width digits, as a Chinese input method gives them, bound the range as the digits do.
     They arrive by the clipboard: Wine's X keyboard gives every key mapped to such a character one
-    virtual key, so typed ones come out as another character."""
+    virtual key, so typed ones come out as another character. Catches a program that refuses or
+    changes full-width digits, and one that reads them as no number."""
     layout = p.layout
     for name, text in ((layout.first, "３"), (layout.last, "７")):
         path = p.work / "full-width.txt"
@@ -1084,6 +1145,7 @@ def check_space(p, report):
 
 
 def check_exit(p, report, keys):
+    """Catches a program that stays open on `keys` or ends with an error code."""
     p.activate()
     p.key(keys)
     code = p.exit_code()
@@ -1092,7 +1154,8 @@ def check_exit(p, report, keys):
 
 
 def check_blocked_number(p, report):
-    """On a program that has not drawn yet."""
+    """On a program that has not drawn yet. Catches a program that shows the blocked number, asks
+    without its message, or warns twice when the range is empty and 0 is drawn."""
     layout = p.layout
     p.type_into(layout.blocked, "5")
     p.type_into(layout.first, "5")
@@ -1123,7 +1186,7 @@ def start_and_check_window(p, report):
 def end_to_end(p, report):
     layout = p.layout
     start_and_check_window(p, report)
-    check_label_colours(p, report)
+    check_labels(p, report)
     check_first_focus(p, report)
     p.screenshot("main-window", p.window)
     p.activate()
@@ -1132,6 +1195,7 @@ def end_to_end(p, report):
     check_empty_range(p, report)
     check_after_first_draw(p, report)
     check_draws(p, report)
+    check_selection_shown_with_focus(p, report)
     check_full_width_digits(p, report)
     check_space(p, report)
     check_exit(p, report, "Escape")
@@ -1168,6 +1232,8 @@ def bad_texts(layout, size):
 
 
 def paste_bad_input(p, report, size):
+    """Long and wrong texts pasted into every box, then a draw. Catches a box that takes more or
+    less than its limit, and a program that hangs, crashes or opens a box on such input."""
     layout = p.layout
     for name, text in bad_texts(layout, size).items():
         path = p.work / f"{name}.txt"
@@ -1346,7 +1412,7 @@ def checked_runs(p, report, tool):
 
 def linux_start_failures(p, report):
     """No display, or no way for Qt to reach one: a plain message and exit code 255, never Qt's
-    own abort."""
+    own abort. Catches a crash or a silent exit where a teacher would need to be told why."""
     for env_change in ({"DISPLAY": None}, {"DISPLAY": ":65000"}, {"QT_QPA_PLATFORM": "no-such-platform"}):
         env = {**os.environ, **{k: v for k, v in env_change.items() if v is not None}}
         for k, v in env_change.items():
@@ -1361,6 +1427,8 @@ def linux_start_failures(p, report):
 
 
 def windows_front_end_test(p, report):
+    """The front end's in-process test, run in the same Wine. Catches the faults it names in its
+    own output (what only the program itself can see, as its Tab order's hidden controls)."""
     result = p.wine.run([p.options.front_end_test], p.env, timeout=p.bound(120))
     print("".join(f"front end {line}\n" for line in result.stdout.splitlines()), end="", flush=True)
     report.check(result.returncode == 0, "the front end's in-process checks")

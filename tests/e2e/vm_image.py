@@ -45,8 +45,9 @@ RECIPE = Recipe(
 )
 # The Wine prefix every run in the machine starts from, booted once when the image is made.
 GUEST_PREFIX = "/root/prefix"
-BOOT_PREFIX_JOB = ("".join(f"export {name}='{value}'\n"
-                           for name, value in wine.environment("x86", GUEST_PREFIX).items())
+# Booted quietly: wineboot's own messages say nothing about the program.
+BOOT_PREFIX_JOB = ("".join(f"export {name}='{value}'\n" for name, value in
+                           {**wine.environment("x86", GUEST_PREFIX), "WINEDEBUG": "-all"}.items())
                    + '"$WINELOADER" wineboot -i && "$WINESERVER" -w\n')
 # Room for the prefix and the runs' files beyond what the root holds.
 IMAGE_SLACK_MIB = 3072

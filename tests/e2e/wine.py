@@ -29,7 +29,8 @@ class WineError(RuntimeError):
 def environment(arch: str, prefix: str) -> dict[str, str]:
     """What every Wine process of a run is given, beside the run's own locale and display."""
     loader, server = WINES[arch]
-    env = {"WINELOADER": loader, "WINESERVER": server, "WINEPREFIX": prefix, "WINEDEBUG": "-all",
+    # Wine's errors stay on: when the program cannot start, they are what says why.
+    env = {"WINELOADER": loader, "WINESERVER": server, "WINEPREFIX": prefix, "WINEDEBUG": "fixme-all",
            "WINEDLLOVERRIDES": "mscoree,mshtml="}
     if arch == "x86":
         env["WINEARCH"] = "win32"

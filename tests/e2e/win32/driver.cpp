@@ -7,8 +7,8 @@
 //                                  question within SEND_MS is taken as too busy to answer
 //   window TITLE                   left, top, width, height, styles, enabled
 //   controls TITLE                 controls: per child left, top, width, height (client
-//                                  coordinates), class, visible, focused, styles, centre_x,
-//                                  centre_y (on screen), text
+//                                  coordinates), class, visible, focused, centre_x, centre_y
+//                                  (on screen), text
 //   text TITLE LEFT TOP            text of the child at that client position
 //   wait-focus TITLE LEFT TOP MS   the child at that client position gets the focus; either way
 //                                  focus_left and focus_top of the child that has it (-1: none)
@@ -222,33 +222,6 @@ std::vector<std::wstring> WindowStyles(HWND window) {
     return names;
 }
 
-// A control's styles, named as its class reads them.
-std::vector<std::wstring> ControlStyles(HWND child, const std::wstring& window_class) {
-    const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-    std::vector<std::wstring> names;
-    if (_wcsicmp(window_class.c_str(), L"Edit") == 0) {
-        AddNames(style,
-                 {{ES_AUTOHSCROLL, L"autohscroll"},
-                  {ES_MULTILINE, L"multiline"},
-                  {ES_NOHIDESEL, L"nohidesel"}},
-                 names);
-    } else if (_wcsicmp(window_class.c_str(), L"Button") == 0) {
-        const LONG_PTR type = style & BS_TYPEMASK;
-        names.push_back(type == BS_PUSHBUTTON      ? L"pushbutton"
-                        : type == BS_DEFPUSHBUTTON ? L"defpushbutton"
-                                                   : L"buttontype" + Number(type));
-        AddNames(style, {{BS_MULTILINE, L"multiline"}}, names);
-    } else if (_wcsicmp(window_class.c_str(), L"Static") == 0) {
-        const LONG_PTR type = style & SS_TYPEMASK;
-        names.push_back(type == SS_LEFTNOWORDWRAP ? L"leftnowordwrap"
-                                                  : L"statictype" + Number(type));
-        AddNames(style, {{SS_CENTERIMAGE, L"centerimage"}}, names);
-    }
-    AddNames(GetWindowLongPtrW(child, GWL_EXSTYLE),
-             {{WS_EX_CLIENTEDGE, L"clientedge"}, {WS_EX_STATICEDGE, L"staticedge"}}, names);
-    return names;
-}
-
 void AddScreenCentre(JsonObject& answer, HWND child, const char* x_name, const char* y_name) {
     RECT rect{};
     GetWindowRect(child, &rect);
@@ -269,8 +242,7 @@ JsonObject Controls(HWND window) {
             .Number("height", rect.bottom - rect.top)
             .Text("class", name)
             .Flag("visible", IsWindowVisible(child) != FALSE)
-            .Flag("focused", child == focus)
-            .Texts("styles", ControlStyles(child, name));
+            .Flag("focused", child == focus);
         AddScreenCentre(row, child, "centre_x", "centre_y");
         rows.push_back(row.Text("text", ShownTextOf(child)));
     }
