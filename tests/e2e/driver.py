@@ -837,28 +837,45 @@ def coloured(rgb):
     return max(rgb) - min(rgb) > 60
 
 
+def seen(p, name, faults):
+    """Screenshots the window until `faults(picture)` finds none, bounded: a busy machine may paint
+    late. Returns the faults of the last picture."""
+    found = []
+
+    def painted_right():
+        found[:] = faults(Picture(p, name))
+        return not found
+    poll(painted_right, p.bound(10), 0.5)
+    return found
+
+
+def label_faults(p, picture):
+    faults = []
+    for name, row in p.layout.controls.items():
+        if p.layout.kind(name) != "label":
+            continue
+        text = repr(p.layout.text(name))
+        pixels = [(x, y, rgb) for x, y, rgb in picture.inside(name) if ink(rgb)]
+        darkest = min((sum(rgb) // 3 for _, _, rgb in pixels), default=255)
+        if darkest >= 64 or any(coloured(rgb) for _, _, rgb in pixels):
+            faults.append(f"label {text}: its text is not dark grey or black (darkest {darkest} of 255)")
+            continue
+        left = min(x for x, _, _ in pixels)
+        above, below = min(y for _, y, _ in pixels), row["height"] - 1 - max(y for _, y, _ in pixels)
+        if left > 3 or abs(above - below) > 2 or above == 0 or below == 0:
+            faults.append(f"label {text}: its text starts {left} pixels from its left edge, "
+                          f"{above} from its top and {below} from its bottom")
+    return faults
+
+
 def check_labels(p, report):
     """Each label shows its text where a person reads it next to its box: in the system's dark text
     colour, from the label's left edge, centred in its height, without a border. Catches grey or
     coloured label text, a label without its text, text aligned right, centred or to the top, and
     a framed label."""
-    picture = Picture(p, "labels")
-    for name in p.layout.controls:
-        if p.layout.kind(name) != "label":
-            continue
-        row = p.layout.controls[name]
-        text = repr(p.layout.text(name))
-        pixels = [(x, y, rgb) for x, y, rgb in picture.inside(name) if ink(rgb)]
-        darkest = min((sum(rgb) // 3 for _, _, rgb in pixels), default=255)
-        if darkest >= 64 or any(coloured(rgb) for _, _, rgb in pixels):
-            report.fail(f"label {text}: its text is not dark grey or black (darkest {darkest} of 255)")
-            continue
-        left = min(x for x, _, _ in pixels)
-        above, below = min(y for _, y, _ in pixels), row["height"] - 1 - max(y for _, y, _ in pixels)
-        report.check(left <= 3 and abs(above - below) <= 2 and above > 0 and below > 0,
-                     f"label {text} shows dark text from its left edge, centred in its height",
-                     f"label {text}: its text starts {left} pixels from its left edge, "
-                     f"{above} from its top and {below} from its bottom")
+    faults = seen(p, "labels", lambda picture: label_faults(p, picture))
+    report.check(not faults, "each label shows dark text from its left edge, centred in its height",
+                 "; ".join(faults))
 
 
 def check_selection_shown_with_focus(p, report):
@@ -872,13 +889,15 @@ def check_selection_shown_with_focus(p, report):
     matched, got = p.wait_focus(layout.last)
     if not matched:
         raise Stop(f"Tab from {layout.first}: focus on {got!r}, expected {layout.last}")
-    p.settle()
-    picture = Picture(p, "selection")
-    shown = {name: sum(coloured(rgb) for _, _, rgb in picture.inside(name, inset=4))
-             for name in (layout.first, layout.last)}
-    report.check(shown[layout.last] > 0 and shown[layout.first] == 0,
-                 "Tab selects the text of the box it enters; the box it left hides its selection",
-                 f"highlighted pixels: {shown}, expected some in {layout.last} only")
+
+    def faults(picture):
+        shown = {name: sum(coloured(rgb) for _, _, rgb in picture.inside(name, inset=4))
+                 for name in (layout.first, layout.last)}
+        right = shown[layout.last] > 0 and shown[layout.first] == 0
+        return [] if right else [f"highlighted pixels: {shown}, expected some in {layout.last} only"]
+    found = seen(p, "selection", faults)
+    report.check(not found, "Tab selects the text of the box it enters; the box it left hides its "
+                 "selection", "; ".join(found))
 
 
 CLASSES = {"edit": "Edit", "button": "Button", "label": "Static"}
