@@ -37,7 +37,7 @@ import zipfile
 from pathlib import Path
 
 from wine import Wine, WineError, pe_machine
-from win32_helper import HelperError, Win32Helper
+from read_back import HelperError, ReadBackHelper
 
 HERE = Path(__file__).resolve().parent
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
@@ -299,7 +299,7 @@ class Program(abc.ABC):
         self.window = ""
         # The factor of every bound: the run's own, times a tool's slow-down.
         self.time_scale = options.time_scale
-        # The read-back helper (win32_helper.Win32Helper's client, whichever helper it runs).
+        # The read-back helper (read_back.ReadBackHelper, whichever helper it runs).
         self.helper = None
         self.box_handle = None
         self.box_buttons = []
@@ -580,7 +580,7 @@ class LinuxProgram(Program):
         # besides its display's.
         self.buses = buses
         self.window_pid = 0
-        self.helper = Win32Helper(DebianPython(), HERE / "atspi_helper.py", dict(os.environ), work,
+        self.helper = ReadBackHelper(DebianPython(), HERE / "atspi_helper.py", dict(os.environ), work,
                                   self.time_scale)
 
     def start(self, wrapper=()):
@@ -703,12 +703,14 @@ class WindowsProgram(Program):
         self.wine = wine
         self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
         self.shot_prefix = f"windows-{wine.arch}-{options.lang.split('.')[0]}"
-        self.helper = Win32Helper(wine, options.helper, self.env, work, self.time_scale)
+        self.helper = ReadBackHelper(wine, options.helper, self.env, work, self.time_scale)
         self.centres = {}
+        self.desktop = None
 
     def start(self, wrapper=()):
         if wrapper:
             raise Stop("the Windows program runs under no wrapper")
+        self.start_desktop()
         with open(self.work / "program.log", "ab") as log:
             self.process = self.wine.popen([self.options.exe], self.env, stdout=log, stderr=log)
         self.processes.started.append(self.process)
@@ -723,6 +725,29 @@ class WindowsProgram(Program):
                         for row in self.require("controls", self.layout.caption)["controls"]}
         if not set(self.layout.controls) <= set(self.centres):
             raise Stop(f"controls found: {sorted(self.centres)}")
+
+    def start_desktop(self):
+        """Starts Wine's desktop process, once a run, and waits, bounded, until the desktop has its
+        display. The first window of a Wine session starts that process itself but waits for it
+        only 10 s; on a busy machine (the emulated one under load) it is not ready by then, and
+        every program of the session gets no display driver at all: its window cannot be made,
+        nor the box that would say so, and it ends with its start-up failure code 255 ("The
+        explorer process failed to start", Wine says). On Windows the desktop is always there.
+        Nothing may ask Wine for the desktop before this process has made it: it would start a
+        second one and give up after 10 s (so the helper asks only once its X windows are seen)."""
+        if self.desktop is not None:
+            return
+        with open(self.work / "desktop.log", "ab") as log:
+            self.desktop = self.wine.popen(["explorer.exe", "/desktop"], self.env, stdout=log, stderr=log)
+        self.processes.started.append(self.desktop)
+        seconds = self.bound(60)
+        if not poll(lambda: output(["xdotool", "search", "--classname", "^explorer\\.exe$"]),
+                    seconds, 0.2):
+            raise Stop(f"Wine's desktop process showed no X window within {seconds:.0f} s "
+                       f"({'still runs' if self.desktop.poll() is None else 'ended'})")
+        answer = self.ask("desktop", int(seconds * 1000), wait_ms=int(seconds * 1000))
+        if not answer["ok"]:
+            raise Stop(f"Wine's desktop within {seconds:.0f} s: {answer['reason']}")
 
     def outer_rect(self):
         window = self.require("window", self.layout.caption)

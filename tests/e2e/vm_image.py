@@ -45,9 +45,10 @@ RECIPE = Recipe(
 )
 # The Wine prefix every run in the machine starts from, booted once when the image is made.
 GUEST_PREFIX = "/root/prefix"
-# Booted quietly: wineboot's own messages say nothing about the program.
-BOOT_PREFIX_JOB = ("".join(f"export {name}='{value}'\n" for name, value in
-                           {**wine.environment("x86", GUEST_PREFIX), "WINEDEBUG": "-all"}.items())
+# Booted quietly, and with the settings the cached images were booted with.
+BOOT_ENVIRONMENT = {**wine.environment("x86", GUEST_PREFIX), "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": "mscoree,mshtml="}
+BOOT_PREFIX_JOB = ("".join(f"export {name}='{value}'\n" for name, value in BOOT_ENVIRONMENT.items())
                    + '"$WINELOADER" wineboot -i && "$WINESERVER" -w\n')
 # Room for the prefix and the runs' files beyond what the root holds.
 IMAGE_SLACK_MIB = 3072

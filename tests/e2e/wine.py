@@ -29,9 +29,11 @@ class WineError(RuntimeError):
 def environment(arch: str, prefix: str) -> dict[str, str]:
     """What every Wine process of a run is given, beside the run's own locale and display."""
     loader, server = WINES[arch]
-    # Wine's errors stay on: when the program cannot start, they are what says why.
+    # Wine's errors stay on: when the program cannot start, they are what says why. No menu
+    # entries are made for a run (nor does their maker ask for the desktop before its process has
+    # made it: see driver.py's start_desktop).
     env = {"WINELOADER": loader, "WINESERVER": server, "WINEPREFIX": prefix, "WINEDEBUG": "fixme-all",
-           "WINEDLLOVERRIDES": "mscoree,mshtml="}
+           "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
     if arch == "x86":
         env["WINEARCH"] = "win32"
     return env

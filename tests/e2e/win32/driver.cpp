@@ -22,6 +22,8 @@
 //   accessible TITLE               objects: role and name of the window, then of each visible
 //                                  child (z-order), as a screen reader is told through MSAA
 //   clipboard PATH                 {}: the UTF-8 text of that file is on the clipboard
+//   desktop MS                     {}: Wine's desktop process has given the desktop its display
+//                                  within MS (see WaitDesktop)
 #include <windows.h>
 // After windows.h: the accessibility interfaces need its types.
 #include <oleacc.h>
@@ -472,6 +474,22 @@ JsonObject SetClipboard(const std::wstring& path) {
     return answer.Flag("ok", true);
 }
 
+// Under Wine the desktop belongs to a process of its own (explorer.exe /desktop), which gives it
+// its display: a process finds its display driver through this property of the desktop window.
+// The driver starts that process and sees its first X windows; this waits, bounded, for the
+// property, so that the program starts on a desktop that is ready (driver.py says why).
+JsonObject WaitDesktop(DWORD timeout_ms) {
+    HWND desktop = GetDesktopWindow();
+    const bool ready = PollUntil(timeout_ms, [desktop] {
+        return GetPropW(desktop, L"__wine_display_device_guid") != nullptr;
+    });
+    if (!ready) {
+        return Refusal(L"the desktop process gave the desktop no display");
+    }
+    JsonObject answer;
+    return answer.Flag("ok", true);
+}
+
 DWORD Milliseconds(const std::wstring& text) { return static_cast<DWORD>(_wtoi(text.c_str())); }
 
 JsonObject Answer(const std::vector<std::wstring>& fields) {
@@ -493,6 +511,9 @@ JsonObject Answer(const std::vector<std::wstring>& fields) {
     }
     if (command == L"clipboard" && count == 2) {
         return SetClipboard(fields[1]);
+    }
+    if (command == L"desktop" && count == 2) {
+        return WaitDesktop(Milliseconds(fields[1]));
     }
     if (count < 2) {
         return Refusal(L"unknown command or wrong arguments: " + command);

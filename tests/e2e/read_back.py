@@ -2,7 +2,7 @@
 (tests/e2e/win32/driver.cpp) for the Windows program, the AT-SPI helper (atspi_helper.py) for
 the Linux one; both speak the same protocol.
 
-It runs beside the program under test in the same Wine, reads one command a line (fields
+It runs beside the program under test (the Win32 one in the same Wine), reads one command a line (fields
 separated by tabs) and answers each with one JSON object on one line. A Wine process costs seconds
 to start under emulation, so one process answers every question of a run.
 """
@@ -24,11 +24,11 @@ class HelperError(Exception):
     """The helper could not be started or gave no answer: nothing is known about the program."""
 
 
-class Win32Helper:
-    def __init__(self, wine, helper_exe, env, work, scale):
-        """`wine` starts the helper (a Wine, or Debian's Python); `scale` is the run's time scale,
-        which the program raises under a slow tool."""
-        self.wine, self.helper_exe, self.env = wine, helper_exe, env
+class ReadBackHelper:
+    def __init__(self, launcher, helper_exe, env, work, scale):
+        """`launcher` starts the helper (a Wine, or Debian's Python); `scale` is the run's time
+        scale, which the program raises under a slow tool."""
+        self.launcher, self.helper_exe, self.env = launcher, helper_exe, env
         self.log_path = Path(work) / "helper.err"
         self.scale = scale
         self.process = None
@@ -56,7 +56,7 @@ class Win32Helper:
 
     def _start(self):
         with self.log_path.open("ab") as log:
-            self.process = self.wine.popen([self.helper_exe], self.env, stdin=subprocess.PIPE,
+            self.process = self.launcher.popen([self.helper_exe], self.env, stdin=subprocess.PIPE,
                                             stdout=subprocess.PIPE, stderr=log)
         # A queue of its own per process, so that a late answer of an ended one is never read.
         self.answers = queue.Queue()
