@@ -116,10 +116,15 @@ def painted(window):
 
 
 def set_clipboard(path):
-    """Puts the file's text on the clipboard for a paste: xclip takes the clipboard before it
-    returns, and keeps serving it from the background."""
+    """Puts the file's text on the clipboard for a paste, and waits, bounded, until the clipboard
+    gives that text: xclip returns as soon as the copy it leaves serving the clipboard is started,
+    and on a busy machine a paste before that copy has taken the clipboard gets the text put there
+    before (one 1 MiB paste got the previous box's text so)."""
     subprocess.run(["xclip", "-selection", "clipboard", "-i", str(path)], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=scaled(60))
+    text = Path(path).read_text()
+    if not poll(lambda: output(["xclip", "-selection", "clipboard", "-o"]) == text, scaled(60), 0.1):
+        raise Stop(f"the clipboard does not give the text of {path} put on it")
 
 
 class Processes:
