@@ -599,14 +599,23 @@ class LinuxProgram(Program):
         self.window = poll(lambda: self.find_window(self.layout.caption) or
                            self.process.poll() is not None, self.bound(60), 0.1)
         if not isinstance(self.window, str) or not self.window:
-            ended = ("still runs" if self.process.poll() is None
-                     else f"ended with exit code {self.process.returncode}")
-            raise Stop(f"the main window did not appear; the program {ended}")
+            if self.process.poll() is None:
+                self.print_stacks()
+                raise Stop("the main window did not appear; the program still runs")
+            raise Stop(f"the main window did not appear; the program ended with exit code "
+                       f"{self.process.returncode}")
         found = re.search(r"= (\d+)", output(["xprop", "-id", self.window, "_NET_WM_PID"]) or "")
         self.window_pid = int(found.group(1)) if found else self.process.pid
         # Its accessibility tree is up a little after its window.
         if not poll(lambda: self.ask("accessible", self.layout.caption)["ok"], self.bound(30), 0.1):
             raise Stop("the program's window is not on the accessibility bus")
+
+    def print_stacks(self):
+        """Prints where each of the program's threads is: what a program that runs without showing
+        its window waits for (seen now and then on a busy machine, not yet explained)."""
+        stacks = output(["gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p",
+                         str(self.process.pid), "-ex", "thread apply all bt"], timeout=120)
+        print(f"--- the program's threads:\n{stacks or 'gdb could not read them'}", flush=True)
 
     def outer_rect(self):
         return self.frame_rect(self.window)
