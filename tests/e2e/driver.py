@@ -212,6 +212,14 @@ def start_accessibility_bus(processes, work):
     accessibility_bus = re.search(r'string "([^"]+)"', reply or "")
     if accessibility_bus is None:
         raise Stop(f"no accessibility bus on the private session bus: {reply!r}")
+    # The registry is started on the accessibility bus when first asked for; asked here, within a
+    # bound, it is up before the program, whose accessibility bridge asks it while it starts.
+    seconds = scaled(60)
+    ping = output(["dbus-send", f"--bus={accessibility_bus.group(1)}", "--print-reply",
+                   f"--reply-timeout={int(seconds * 1000)}", "--dest=org.a11y.atspi.Registry",
+                   "/org/a11y/atspi/registry", "org.freedesktop.DBus.Peer.Ping"], timeout=90)
+    if ping is None:
+        raise Stop(f"the accessibility registry did not answer within {seconds:.0f} s")
     # No screen reader announces itself on this bus, so Qt is told to report all the same.
     os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     return os.environ["DBUS_SESSION_BUS_ADDRESS"], accessibility_bus.group(1)
