@@ -609,6 +609,7 @@ class LinuxProgram(Program):
         if not isinstance(self.window, str) or not self.window:
             if self.process.poll() is None:
                 self.print_stacks()
+                self.print_windows()
                 raise Stop("the main window did not appear; the program still runs")
             raise Stop(f"the main window did not appear; the program ended with exit code "
                        f"{self.process.returncode}")
@@ -624,6 +625,19 @@ class LinuxProgram(Program):
         stacks = output(["gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p",
                          str(self.process.pid), "-ex", "thread apply all bt"], timeout=120)
         print(f"--- the program's threads:\n{stacks or 'gdb could not read them'}", flush=True)
+
+    def print_windows(self):
+        """Prints the windows named as the program's main window as the X server has them (made?
+        mapped? managed by the window manager?), and what the window manager manages."""
+        named = (output(["xdotool", "search", "--name", f"^{re.escape(self.layout.caption)}$"]) or "").split()
+        lines = [f"--- X windows named {self.layout.caption!r}: {' '.join(named) or 'none'}"]
+        for window in named:
+            state = re.search(r"Map State: (\w+)", output(["xwininfo", "-id", window]) or "")
+            lines.append(f"{window}: {state.group(1) if state else 'no map state'}; "
+                         f"{(output(['xprop', '-id', window, 'WM_STATE']) or '').strip()}")
+        lines.append((output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST"]) or
+                      "the root window's properties could not be read").strip())
+        print("\n".join(lines), flush=True)
 
     def outer_rect(self):
         return self.frame_rect(self.window)
