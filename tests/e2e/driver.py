@@ -27,6 +27,7 @@ import json
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
@@ -185,12 +186,18 @@ def start_screen(processes, work):
     config = work / "openbox-rc.xml"
     config.write_text(re.sub(r"<titleLayout>.*?</titleLayout>", "<titleLayout>NLC</titleLayout>",
                              Path(OPENBOX_CONFIG).read_text()))
+    # openbox names itself the window manager early in its start, and a window mapped before the
+    # rest of its start is done is shown only then: the program is started once the command given
+    # to --startup has run, when openbox is done starting.
+    ready = work / "openbox.ready"
+    ready.unlink(missing_ok=True)
     with open(work / "openbox.log", "wb") as log:
-        openbox = processes.start(["openbox", "--config-file", str(config)], stdout=log, stderr=log)
-    managed = poll(lambda: openbox.poll() is not None or "window id" in (
-        output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""), scaled(30), 0.05)
-    if not managed or openbox.poll() is not None:
-        raise Stop("openbox did not start")
+        openbox = processes.start(["openbox", "--config-file", str(config),
+                                   "--startup", f"touch {shlex.quote(str(ready))}"], stdout=log, stderr=log)
+    seconds = scaled(60)
+    started = poll(lambda: openbox.poll() is not None or ready.exists(), seconds, 0.05)
+    if not started or openbox.poll() is not None:
+        raise Stop(f"openbox did not finish starting within {seconds:.0f} s")
 
 
 def start_accessibility_bus(processes, work):
