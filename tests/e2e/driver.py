@@ -411,18 +411,28 @@ class Program(abc.ABC):
             raise Stop(f"the read-back helper, asked {fields[0]}: {answer.get('reason', 'no')}")
         return answer
 
-    def read_text(self, name):
-        """The control's text (str), read where the layout places it. Asked again while the program
-        is too busy to answer, as after a long paste it may be; stops the suite when it cannot be
-        read."""
-        row = self.layout.controls[name]
+    def ask_while_busy(self, fields, complete):
+        """The helper's answer once `complete(answer)` holds, asked again within a bound while it
+        does not: a program busy with a long paste, or starved by a busy machine, leaves a
+        question unanswered now and then (a refusal, or a text that is null), and what it did not
+        say must not be taken for what it shows. The last answer when the bound runs out."""
         answer = {}
 
         def answered():
-            answer.update(self.ask("text", self.layout.caption, row["left"], row["top"]))
-            return answer["ok"]
-        if not poll(answered, self.bound(30), 0.2):
-            raise Stop(f"cannot read {name}: {answer['reason']}")
+            answer.clear()
+            answer.update(self.ask(*fields))
+            return complete(answer)
+        poll(answered, self.bound(30), 0.2)
+        return answer
+
+    def read_text(self, name):
+        """The control's text (str), read where the layout places it; stops the suite when it
+        cannot be read."""
+        row = self.layout.controls[name]
+        answer = self.ask_while_busy(("text", self.layout.caption, row["left"], row["top"]),
+                                     lambda answer: answer["ok"] and answer["text"] is not None)
+        if not answer["ok"] or answer["text"] is None:
+            raise Stop(f"cannot read {name}: {answer.get('reason', 'it gave no text')}")
         return answer["text"]
 
     def wait_focus(self, expected):
@@ -458,7 +468,16 @@ class Program(abc.ABC):
     def wait_box(self):
         """Waits, bounded, for a message box: (title, message), or None when none opened. Its
         message is its first text of a label (its icon has none, its button is no label)."""
+        def read_in_full(answer):
+            if not answer["ok"]:
+                return answer["reason"] == "no box"
+            return not answer["active"] or answer["title"] is not None and all(
+                child["text"] is not None for child in answer["children"])
         answer = self.ask("wait-box", self.wait_ms(), wait_ms=self.wait_ms())
+        if not read_in_full(answer):
+            answer = self.ask_while_busy(("wait-box", 0), read_in_full)
+            if not read_in_full(answer):
+                raise Stop(f"a box's texts could not be read: {answer.get('reason', answer)}")
         if not answer["ok"]:
             return None
         if not answer["active"]:
@@ -482,7 +501,14 @@ class Program(abc.ABC):
     def controls(self):
         """One dict per control of the main window: left, top, width, height (as the layout
         places them), visible and text; with sees_controls also class."""
-        return self.require("controls", self.layout.caption)["controls"]
+        answer = self.ask_while_busy(("controls", self.layout.caption), lambda answer: answer[
+            "ok"] and all(row["text"] is not None for row in answer["controls"]))
+        if not answer["ok"]:
+            raise Stop(f"the read-back helper, asked controls: {answer['reason']}")
+        silent = [row for row in answer["controls"] if row["text"] is None]
+        if silent:
+            raise Stop(f"{len(silent)} control(s) gave no text within the bound")
+        return answer["controls"]
 
     def close(self):
         if self.helper is not None:

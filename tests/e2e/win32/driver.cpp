@@ -8,13 +8,14 @@
 //   window TITLE                   left, top, width, height, styles, enabled
 //   controls TITLE                 controls: per child left, top, width, height (client
 //                                  coordinates), class, visible, focused, centre_x, centre_y
-//                                  (on screen), text
+//                                  (on screen), text (null: the control did not answer)
 //   text TITLE LEFT TOP            text of the child at that client position
 //   wait-focus TITLE LEFT TOP MS   the child at that client position gets the focus; either way
 //                                  focus_left and focus_top of the child that has it (-1: none)
 //   wait-box MS                    a message box is shown: handle, active (it became the
 //                                  foreground window within MS); once active, title, children
-//                                  (class and text each), button_x and button_y (its first button
+//                                  (class and text each; a text is null where the window did
+//                                  not answer), button_x and button_y (its first button
 //                                  on screen)
 //   wait-closed HANDLE MS          that window is gone or hidden; if not, where it is and whether
 //                                  its thread still answers
@@ -175,8 +176,6 @@ std::optional<std::wstring> TextOf(HWND window) {
     return text;
 }
 
-std::wstring ShownTextOf(HWND window) { return TextOf(window).value_or(L"<no answer>"); }
-
 std::wstring ClassOf(HWND window) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
@@ -246,7 +245,7 @@ JsonObject Controls(HWND window) {
             .Flag("visible", IsWindowVisible(child) != FALSE)
             .Flag("focused", child == focus);
         AddScreenCentre(row, child, "centre_x", "centre_y");
-        rows.push_back(row.Text("text", ShownTextOf(child)));
+        rows.push_back(row.TextOrNull("text", TextOf(child)));
     }
     JsonObject answer;
     return answer.Flag("ok", true).Objects("controls", rows);
@@ -295,7 +294,7 @@ JsonObject WaitBox(DWORD timeout) {
     if (!active) {
         return answer;
     }
-    answer.Text("title", ShownTextOf(box));
+    answer.TextOrNull("title", TextOf(box));
     std::vector<JsonObject> children;
     HWND button = nullptr;
     for (HWND child : Children(box)) {
@@ -304,7 +303,7 @@ JsonObject WaitBox(DWORD timeout) {
             button = child;
         }
         JsonObject row;
-        children.push_back(row.Text("class", name).Text("text", ShownTextOf(child)));
+        children.push_back(row.Text("class", name).TextOrNull("text", TextOf(child)));
     }
     answer.Objects("children", children);
     if (button != nullptr) {

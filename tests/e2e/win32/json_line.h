@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ public:
     }
     JsonObject& Text(const char* name, const std::wstring& value) {
         return Raw(name, Quoted(value));
+    }
+    // null for a text not known, as of a window too busy to answer
+    JsonObject& TextOrNull(const char* name, const std::optional<std::wstring>& value) {
+        return Raw(name, value ? Quoted(*value) : "null");
     }
     JsonObject& Number(const char* name, long long value) {
         return Raw(name, std::to_string(value));
