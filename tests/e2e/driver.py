@@ -496,7 +496,10 @@ class Program(abc.ABC):
     def accessible(self, title):
         """[(role, name)] of what a screen reader is told of the window titled so and what it
         shows."""
-        return [(row["role"], row["name"]) for row in self.require("accessible", title)["objects"]]
+        answer = self.ask_while_busy(("accessible", title), lambda answer: answer["ok"])
+        if not answer["ok"]:
+            raise Stop(f"the read-back helper, asked accessible: {answer['reason']}")
+        return [(row["role"], row["name"]) for row in answer["objects"]]
 
     def controls(self):
         """One dict per control of the main window: left, top, width, height (as the layout
