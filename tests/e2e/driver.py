@@ -504,8 +504,9 @@ class Program(abc.ABC):
     def controls(self):
         """One dict per control of the main window: left, top, width, height (as the layout
         places them), visible and text; with sees_controls also class."""
-        answer = self.ask_while_busy(("controls", self.layout.caption), lambda answer: answer[
-            "ok"] and all(row["text"] is not None for row in answer["controls"]))
+        def every_text_read(answer):
+            return answer["ok"] and all(row["text"] is not None for row in answer["controls"])
+        answer = self.ask_while_busy(("controls", self.layout.caption), every_text_read)
         if not answer["ok"]:
             raise Stop(f"the read-back helper, asked controls: {answer['reason']}")
         silent = [row for row in answer["controls"] if row["text"] is None]
