@@ -123,7 +123,7 @@ def set_clipboard(path):
     before (one 1 MiB paste got the previous box's text so)."""
     subprocess.run(["xclip", "-selection", "clipboard", "-i", str(path)], check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=scaled(60))
-    text = Path(path).read_text()
+    text = Path(path).read_text(encoding="utf-8")
     if not poll(lambda: output(["xclip", "-selection", "clipboard", "-o"]) == text, scaled(60), 0.1):
         raise Stop(f"the clipboard does not give the text of {path} put on it")
 
@@ -430,9 +430,9 @@ class Program(abc.ABC):
         cannot be read."""
         row = self.layout.controls[name]
         answer = self.ask_while_busy(("text", self.layout.caption, row["left"], row["top"]),
-                                     lambda answer: answer["ok"] and answer["text"] is not None)
-        if not answer["ok"] or answer["text"] is None:
-            raise Stop(f"cannot read {name}: {answer.get('reason', 'it gave no text')}")
+                                     lambda answer: answer["ok"])
+        if not answer["ok"]:
+            raise Stop(f"cannot read {name}: {answer['reason']}")
         return answer["text"]
 
     def wait_focus(self, expected):
@@ -630,8 +630,8 @@ class LinuxProgram(Program):
         # besides its display's.
         self.buses = buses
         self.window_pid = 0
-        self.helper = ReadBackHelper(DebianPython(), HERE / "atspi_helper.py", dict(os.environ), work,
-                                  self.time_scale)
+        self.helper = ReadBackHelper(DebianPython(), HERE / "atspi_helper.py", dict(os.environ),
+                                     work, self.time_scale)
 
     def start(self, wrapper=()):
         env = {**os.environ, "LANG": "C.UTF-8", "LANGUAGE": "zh_CN"}
@@ -658,7 +658,7 @@ class LinuxProgram(Program):
 
     def print_stacks(self):
         """Prints where each of the program's threads is: what a program that runs without showing
-        its window waits for (seen now and then on a busy machine, not yet explained)."""
+        its window waits for (seen on a busy machine while openbox was still starting)."""
         stacks = output(["gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p",
                          str(self.process.pid), "-ex", "thread apply all bt"], timeout=120)
         print(f"--- the program's threads:\n{stacks or 'gdb could not read them'}", flush=True)
@@ -1229,7 +1229,7 @@ def check_full_width_digits(p, report):
     layout = p.layout
     for name, text in ((layout.first, "３"), (layout.last, "７")):
         path = p.work / "full-width.txt"
-        path.write_text(text)
+        path.write_text(text, encoding="utf-8")
         p.paste(name, path)
     held = p.read_text(layout.first), p.read_text(layout.last)
     p.click(layout.draw)
@@ -1354,7 +1354,7 @@ def paste_bad_input(p, report, size):
     layout = p.layout
     for name, text in bad_texts(layout, size).items():
         path = p.work / f"{name}.txt"
-        path.write_text(text)
+        path.write_text(text, encoding="utf-8")
         held = p.paste(name, path)
         if not held:
             raise Stop(f"nothing arrived in {name} from a paste of {size} bytes")

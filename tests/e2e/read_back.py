@@ -2,9 +2,9 @@
 (tests/e2e/win32/driver.cpp) for the Windows program, the AT-SPI helper (atspi_helper.py) for
 the Linux one; both speak the same protocol.
 
-It runs beside the program under test (the Win32 one in the same Wine), reads one command a line (fields
-separated by tabs) and answers each with one JSON object on one line. A Wine process costs seconds
-to start under emulation, so one process answers every question of a run.
+It runs beside the program under test (the Win32 one in the same Wine), reads one command a line
+(fields separated by tabs) and answers each with one JSON object on one line. A Wine process costs
+seconds to start under emulation, so one process answers every question of a run.
 """
 import json
 import queue
@@ -57,7 +57,7 @@ class ReadBackHelper:
     def _start(self):
         with self.log_path.open("ab") as log:
             self.process = self.launcher.popen([self.helper_exe], self.env, stdin=subprocess.PIPE,
-                                            stdout=subprocess.PIPE, stderr=log)
+                                               stdout=subprocess.PIPE, stderr=log)
         # A queue of its own per process, so that a late answer of an ended one is never read.
         self.answers = queue.Queue()
         threading.Thread(target=_read_lines, args=(self.process.stdout, self.answers),
