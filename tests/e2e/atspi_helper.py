@@ -1,29 +1,11 @@
 #!/usr/bin/python3
-"""Test helper: reads the running Linux program as a screen reader does, through its AT-SPI tree,
-and speaks the Win32 helper's protocol (win32/driver.cpp): one command a line on standard input,
-arguments separated by tabs, one JSON object on one line of standard output for each. Every
-answer has "ok"; a refusal has "reason" too. Waits are bounded polls.
-
-  ready SEND_MS                  {}: the helper runs; a program that has not answered one
-                                 question within SEND_MS is taken as too busy to answer
-  controls TITLE                 controls: per object in the window left, top, width, height
-                                 (window coordinates), role, name, visible, focused, text
-  text TITLE LEFT TOP            text of the control at that window position
-  wait-focus TITLE LEFT TOP MS   the control at that window position gets the focus; either way
-                                 focus_left, focus_top (-1: none), focus_role and focus_name of the
-                                 control that has it
-  wait-box MS                    a message box is shown: active (always true: Qt tells AT-SPI no
-                                 window's activation, nor always the focus in a box shown again,
-                                 and it sets a box's texts before it shows it), title, children
-                                 (role and text each), button (its name), button_x and button_y
-                                 (its centre on screen)
-  accessible TITLE               objects: role and name of the window, then of each showing object
-                                 in it, depth first, as a screen reader is told
+"""Test helper: the AT-SPI read-back helper, which reads the running Linux program as a screen
+reader does, through its AT-SPI tree. Its commands and answers: read_back_protocol.md.
 
 A window is found by its accessible name (a window's caption) among the showing top-level objects
-of every program on the accessibility bus. Run it with Debian's /usr/bin/python3,
-which has python3-gi and gir1.2-atspi-2.0. The program must run on a session bus whose
-accessibility bus is up before it starts, with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1."""
+of every program on the accessibility bus. Run it with Debian's /usr/bin/python3, which has
+python3-gi and gir1.2-atspi-2.0. The program must run on a session bus whose accessibility bus is
+up before it starts, with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1."""
 import json
 import sys
 import time
@@ -35,6 +17,11 @@ from gi.repository import Atspi, GLib  # noqa: E402  (after the version is chose
 
 POLL_SECONDS = 0.05
 BOX_ROLES = {Atspi.Role.ALERT, Atspi.Role.DIALOG}
+# The kind of control each role stands for (read_back_protocol.md); newer AT-SPI may name the push
+# button's role "button".
+KINDS = {Atspi.Role.TEXT: "edit", Atspi.Role.PUSH_BUTTON: "button", Atspi.Role.LABEL: "label"}
+if hasattr(Atspi.Role, "BUTTON"):
+    KINDS[Atspi.Role.BUTTON] = "button"
 
 
 def fresh():
@@ -49,11 +36,17 @@ def fresh():
 
 
 def children(node):
+    """What node holds. A program that does not answer in time is told from one that holds nothing:
+    AT-SPI then gives -1 objects, or none, with no error of its own."""
+    count = node.get_child_count()
+    if count < 0:
+        raise GLib.Error("it did not say what an object holds within the bound")
     found = []
-    for index in range(node.get_child_count()):
+    for index in range(count):
         child = node.get_child_at_index(index)
-        if child is not None:
-            found.append(child)
+        if child is None:
+            raise GLib.Error("it did not give an object it holds within the bound")
+        found.append(child)
     return found
 
 
@@ -61,20 +54,27 @@ def showing(node):
     return node.get_state_set().contains(Atspi.StateType.SHOWING)
 
 
-def top_levels():
-    """Every showing window of every program on the bus. A program that ends while it is asked is
-    passed over."""
+def top_levels(silent=None):
+    """Every showing window of every program on the bus. A program that ends or does not answer
+    while it is asked is passed over; its error is added to `silent` when given."""
     windows = []
     for application in children(fresh()):
         try:
             windows += [window for window in children(application) if showing(window)]
-        except GLib.Error:
-            continue
+        except GLib.Error as error:
+            if silent is not None:
+                silent.append(error)
     return windows
 
 
 def window_titled(title):
-    return next((window for window in top_levels() if window.get_name() == title), None)
+    """None when no window has that title; a program too busy to answer may hold it, and then its
+    error is raised instead (the program did not answer)."""
+    silent = []
+    window = next((window for window in top_levels(silent) if window.get_name() == title), None)
+    if window is None and silent:
+        raise silent[-1]
+    return window
 
 
 def descendants(node):
@@ -94,9 +94,30 @@ def position_in(window, node):
     return inner.x - outer.x, inner.y - outer.y
 
 
-def control_at(window, left, top):
-    return next((node for node in descendants(window) if position_in(window, node) == (left, top)),
-                None)
+def kind_of(node):
+    """"edit", "button" or "label"; "" for an object of any other role."""
+    return KINDS.get(node.get_role(), "")
+
+
+def named(nodes, kind, name):
+    """The objects among nodes of that kind and accessible name."""
+    return [node for node in nodes if kind_of(node) == kind and node.get_name() == name]
+
+
+def not_one(found, kind, name):
+    """Why the objects found are not the one control asked for."""
+    if not found:
+        return f'no {kind} named "{name}"'
+    return f'{len(found)} controls of kind {kind} are named "{name}"'
+
+
+def the_control(window, kind, name):
+    """(the one object of the window, showing or not, with that kind and accessible name, None)
+    or (None, why there is none)."""
+    if kind not in KINDS.values():
+        return None, f"no kind {kind}: edit, button or label"
+    found = named(descendants(window), kind, name)
+    return (found[0], None) if len(found) == 1 else (None, not_one(found, kind, name))
 
 
 def text_of(node):
@@ -129,53 +150,83 @@ def poll_until(milliseconds, condition):
         time.sleep(POLL_SECONDS)
 
 
+def describe(window, node, focus):
+    left, top = position_in(window, node)
+    box = extents(node)
+    return {"kind": kind_of(node), "name": node.get_name(), "role": node.get_role_name(),
+            "left": left, "top": top, "width": box.width, "height": box.height,
+            "visible": showing(node), "focused": node == focus, "text": text_of(node),
+            "centre_x": box.x + box.width // 2, "centre_y": box.y + box.height // 2}
+
+
 def controls(window):
-    rows = []
     focus = focused(window)
-    for node in descendants(window):
-        left, top = position_in(window, node)
-        box = extents(node)
-        rows.append({"left": left, "top": top, "width": box.width, "height": box.height,
-                     "role": node.get_role_name(), "name": node.get_name(), "visible": showing(node),
-                     "focused": node == focus, "text": text_of(node)})
-    return {"ok": True, "controls": rows}
+    return {"ok": True, "controls": [describe(window, node, focus) for node in descendants(window)]}
 
 
-def text(window, left, top):
-    node = control_at(window, left, top)
+def find(window, kind, name):
+    node, reason = the_control(window, kind, name)
     if node is None:
-        return refusal(f"no control at {left},{top}")
+        return refusal(reason)
+    return {"ok": True, **describe(window, node, focused(window))}
+
+
+def text(window, kind, name):
+    node, reason = the_control(window, kind, name)
+    if node is None:
+        return refusal(reason)
     return {"ok": True, "text": text_of(node)}
 
 
-def wait_focus(title, left, top, milliseconds):
+def wait_focus(title, kind, name, milliseconds):
+    """Polls the whole window each time: the control and the focus are looked up afresh."""
     last = {}
 
     def on_it():
-        window = window_titled(title)
-        node = focused(window) if window is not None else None
-        if node is None:
-            last.clear()
+        last.clear()
+        last.update(focus_kind="", focus_name="", focus_role="", focus_left=-1, focus_top=-1)
+        try:
+            window = window_titled(title)
+            if window is None:
+                last["reason"] = f"no window titled {title}"
+                return False
+            nodes = list(descendants(window))
+            focus = next((node for node in nodes
+                          if node.get_state_set().contains(Atspi.StateType.FOCUSED)), None)
+            if focus is not None:
+                last.update(focus_kind=kind_of(focus), focus_name=focus.get_name(),
+                            focus_role=focus.get_role_name())
+                last["focus_left"], last["focus_top"] = position_in(window, focus)
+            found = named(nodes, kind, name)
+        except GLib.Error as error:
+            last["reason"] = f"the program did not answer: {error.message}"
             return False
-        last.update(focus_left=-1, focus_top=-1, focus_role=node.get_role_name(),
-                    focus_name=node.get_name())
-        last["focus_left"], last["focus_top"] = position_in(window, node)
-        return (last["focus_left"], last["focus_top"]) == (left, top)
-    found = poll_until(milliseconds, on_it)
-    answer = {"ok": True} if found else refusal("the focus is elsewhere")
-    return {**answer, "focus_left": -1, "focus_top": -1, **last}
+        if len(found) != 1:
+            last["reason"] = not_one(found, kind, name)
+            return False
+        last["reason"] = "the focus is elsewhere"
+        return found[0] == focus
+    if kind not in KINDS.values():
+        return refusal(f"no kind {kind}: edit, button or label")
+    if poll_until(milliseconds, on_it):
+        last.pop("reason")
+        return {"ok": True, **last}
+    return {**refusal(last.pop("reason")), **last}
 
 
 def wait_box(milliseconds):
+    """Activation is not known here (Qt tells AT-SPI no window's activation, nor always the focus
+    in a box shown again): the Linux back end asks the X server. Qt sets a box's texts before it
+    shows it."""
     box = poll_until(milliseconds, lambda: next(
         (window for window in top_levels() if window.get_role() in BOX_ROLES), None))
     if box is None:
         return refusal("no box")
     objects = list(descendants(box))
-    answer = {"ok": True, "active": True, "title": box.get_name(),
-              "children": [{"role": node.get_role_name(), "text": text_of(node)}
-                           for node in objects if showing(node)]}
-    button = next((node for node in objects if node.get_role() == Atspi.Role.PUSH_BUTTON), None)
+    answer = {"ok": True, "active": None, "title": box.get_name(),
+              "children": [{"kind": kind_of(node), "role": node.get_role_name(),
+                            "text": text_of(node)} for node in objects if showing(node)]}
+    button = next((node for node in objects if kind_of(node) == "button"), None)
     if button is not None:
         place = extents(button)
         answer.update(button=button.get_name(), button_x=place.x + place.width // 2,
@@ -212,13 +263,14 @@ def answer(fields):
     if command == "wait-box" and count == 2:
         return wait_box(int(fields[1]))
     if command == "wait-focus" and count == 5:
-        return wait_focus(fields[1], int(fields[2]), int(fields[3]), int(fields[4]))
+        return wait_focus(fields[1], fields[2], fields[3], int(fields[4]))
     if command == "controls" and count == 2:
         return in_window(fields[1], controls)
     if command == "accessible" and count == 2:
         return in_window(fields[1], accessible)
-    if command == "text" and count == 4:
-        return in_window(fields[1], lambda window: text(window, int(fields[2]), int(fields[3])))
+    if command in ("find", "text") and count == 4:
+        read = find if command == "find" else text
+        return in_window(fields[1], lambda window: read(window, fields[2], fields[3]))
     return refusal(f"unknown command or wrong arguments: {command}")
 
 

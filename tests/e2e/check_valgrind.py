@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Reads the XML reports of a memcheck run of the Linux program (one per process) and fails on
 any invalid access, and on any error raised in the program's own code or leak of a block that it
-allocated; and when no complete report of the program itself was read.
+allocated; and when the program's own report (the one of process PID) is missing, cut off or
+unreadable: a forked child's complete report shares the program's arguments and proves nothing.
 What the toolkit and the system libraries report alone is counted, not failed.
-Usage: check_valgrind.py PROGRAM REPORT.xml..."""
+Usage: check_valgrind.py PROGRAM PID REPORT.xml..."""
 import collections
 import os
 import sys
@@ -44,19 +45,23 @@ def describe(error):
 
 
 def main():
-    program = os.path.realpath(sys.argv[1])
+    program, pid, reports = os.path.realpath(sys.argv[1]), sys.argv[2], sys.argv[3:]
     failures, others = [], collections.Counter()
     program_reports = 0
-    for report in sys.argv[2:]:
+    for report in reports:
         # A process that forks and ends without exec (the D-Bus library's autolaunch) writes a
-        # report of its own; a killed one may leave it unfinished.
+        # report of its own; a killed one may leave it unfinished. The program's own must be whole.
         try:
             root = ElementTree.parse(report).getroot()
         except ElementTree.ParseError as problem:
-            print(f"note: {report} is incomplete ({problem})")
+            if f".{pid}." in os.path.basename(report):
+                failures.append(f"the program's report {report} cannot be read ({problem})")
+            else:
+                print(f"note: {report}, of another process, is incomplete ({problem})")
             continue
         finished = any(state.text == "FINISHED" for state in root.iter("state"))
-        if finished and os.path.realpath(root.findtext("args/argv/exe") or "") == program:
+        if root.findtext("pid") == pid and finished and \
+                os.path.realpath(root.findtext("args/argv/exe") or "") == program:
             program_reports += 1
         for error in root.iter("error"):
             kind = error.findtext("kind")
@@ -72,12 +77,13 @@ def main():
               ", ".join(f"{count} {kind}" for kind, count in sorted(others.items())))
     if program_reports == 0:
         # Nothing read proves nothing: memcheck did not run the program, or its report was cut off.
-        print(f"FAIL: no complete memcheck report of {program} among {len(sys.argv) - 2} file(s)")
+        print(f"FAIL: no complete memcheck report of {program} (process {pid}) among "
+              f"{len(reports)} file(s)")
         sys.exit(1)
     if failures:
         sys.exit(1)
     print(f"memcheck: no invalid access and no error or leak raised by {os.path.basename(program)}'s own code "
-          f"({len(sys.argv) - 2} process report(s))")
+          f"({len(reports)} process report(s))")
 
 
 main()

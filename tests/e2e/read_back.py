@@ -1,16 +1,16 @@
-"""A read-back helper as one long-lived process of a run: the Win32 helper
-(tests/e2e/win32/driver.cpp) for the Windows program, the AT-SPI helper (atspi_helper.py) for
-the Linux one; both speak the same protocol.
-
-It runs beside the program under test (the Win32 one in the same Wine), reads one command a line
-(fields separated by tabs) and answers each with one JSON object on one line. A Wine process costs
-seconds to start under emulation, so one process answers every question of a run.
+"""The client of a read-back helper, one long-lived process of a run: the Win32 helper
+(win32/driver.cpp) for the Windows program, the AT-SPI helper (atspi_helper.py) for the Linux one.
+Both speak the protocol of read_back_protocol.md. A Wine process costs seconds to start under
+emulation, so one process answers every question of a run. Every exchange is bounded (timing).
 """
 import json
 import queue
+import select
 import subprocess
 import threading
 from pathlib import Path
+
+import timing
 
 # How long the first answer may take: the Wine process starts first.
 START_SECONDS = 60
@@ -18,6 +18,8 @@ START_SECONDS = 60
 ANSWER_SECONDS = 20
 # How long a control of the program may take to answer the helper before it counts as busy.
 SEND_SECONDS = 5
+# How long the helper may take to take a command in, or to end once told to.
+PIPE_SECONDS = 10
 
 
 class HelperError(Exception):
@@ -25,12 +27,10 @@ class HelperError(Exception):
 
 
 class ReadBackHelper:
-    def __init__(self, launcher, helper_exe, env, work, scale):
-        """`launcher` starts the helper (a Wine, or Debian's Python); `scale` is the run's time
-        scale, which the program raises under a slow tool."""
+    def __init__(self, launcher, helper_exe, env, work):
+        """`launcher` starts the helper (a Wine, or Debian's Python)."""
         self.launcher, self.helper_exe, self.env = launcher, helper_exe, env
         self.log_path = Path(work) / "helper.err"
-        self.scale = scale
         self.process = None
         self.answers = queue.Queue()
 
@@ -40,7 +40,7 @@ class ReadBackHelper:
         or fell silent ends the run: what it would say next is not known."""
         if self.process is None:
             self._start()
-        return self._exchange(fields, wait_ms / 1000 + ANSWER_SECONDS * self.scale)
+        return self._exchange(fields, wait_ms / 1000 + timing.bound(ANSWER_SECONDS))
 
     def close(self):
         if self.process is None:
@@ -49,10 +49,10 @@ class ReadBackHelper:
         if process.poll() is None:
             try:
                 process.stdin.close()
-                process.wait(timeout=5 * self.scale)
+                process.wait(timeout=timing.bound(PIPE_SECONDS))
             except (OSError, subprocess.TimeoutExpired):
                 process.kill()
-                process.wait()
+                process.wait(timeout=timing.bound(PIPE_SECONDS))
 
     def _start(self):
         with self.log_path.open("ab") as log:
@@ -62,13 +62,16 @@ class ReadBackHelper:
         self.answers = queue.Queue()
         threading.Thread(target=_read_lines, args=(self.process.stdout, self.answers),
                          daemon=True).start()
-        self._exchange(("ready", int(SEND_SECONDS * self.scale * 1000)),
-                       START_SECONDS * self.scale)
+        self._exchange(("ready", int(timing.bound(SEND_SECONDS) * 1000)), timing.bound(START_SECONDS))
 
     def _exchange(self, fields, seconds):
-        line = "\t".join(map(str, fields))
+        line = "\t".join(map(str, fields)).encode() + b"\n"
         try:
-            self.process.stdin.write(line.encode() + b"\n")
+            # A command line is shorter than a pipe's atomic write: once the pipe takes any, it
+            # takes the line whole, without blocking.
+            if not select.select([], [self.process.stdin], [], timing.bound(PIPE_SECONDS))[1]:
+                raise HelperError(f"it took no command within {timing.bound(PIPE_SECONDS):.0f} s")
+            self.process.stdin.write(line)
             self.process.stdin.flush()
         except OSError as error:
             raise HelperError(f"cannot write to it ({error}){self._ended()}") from error
@@ -88,7 +91,7 @@ class ReadBackHelper:
 
     def _ended(self):
         try:
-            code = self.process.wait(timeout=2)
+            code = self.process.wait(timeout=timing.bound(2))
         except subprocess.TimeoutExpired:
             return ""
         tail = self.log_path.read_text(errors="replace").strip()[-300:] if self.log_path.exists() else ""

@@ -1,9 +1,12 @@
 // Prints the main window's description as JSON for the end-to-end driver, so that the positions,
 // texts, names, roles, messages and Tab order it checks come from the program's own definitions
-// and are written down once.
+// and are written down once. With --text-to-integer FILE it prints instead the integer that the
+// draw reads from a range box holding FILE's UTF-8 text, so the driver knows a draw's range.
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,14 +17,31 @@
 #include "app/window_description.h"
 #include "commands/commands.h"
 #include "commands/controls.h"
+#include "services/conversions.h"
 #include "services/message_box.h"
 
 namespace {
 
 using namespace kestavo;
 
-// The description's texts are plain UTF-8 without quotes, backslashes or control characters.
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A JSON string of UTF-8 text: quotes, backslashes and control characters escaped, every other
+// byte as it is. Catches a text with any of these breaking the driver's JSON.
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            std::array<char, 7> escape{};
+            std::snprintf(escape.data(), escape.size(), "\\u%04x", static_cast<unsigned>(c));
+            quoted += escape.data();
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
 
 // Indexed by ControlKind and BoundCommand.
 constexpr std::array<std::string_view, 4> kKindNames = {"window", "edit", "label", "button"};
@@ -44,9 +64,30 @@ std::string Object(const std::vector<std::pair<std::string_view, std::string_vie
     return object + "}";
 }
 
+// The draw reads a range box as TextToInteger(ReadText(box)) (commands/commands.cpp): the file's
+// bytes exactly as the box would hold them. Catches a driver expecting a range the program does
+// not read.
+int PrintTextToInteger(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "kestavo_window_layout: cannot open %s\n", path);
+        return 1;
+    }
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::printf("%d\n", static_cast<int>(TextToInteger(text)));
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    if (argc == 3 && std::string_view(argv[1]) == "--text-to-integer") {
+        return PrintTextToInteger(argv[2]);
+    }
+    if (argc != 1) {
+        std::fputs("usage: kestavo_window_layout [--text-to-integer FILE]\n", stderr);
+        return 2;
+    }
     const WindowDescription& window = MainWindowDescription();
     std::string out = "{\"caption\": " + Quoted(window.caption) +
                       ", \"width\": " + std::to_string(window.stored_rect.width) +

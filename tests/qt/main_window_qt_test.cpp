@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -416,6 +418,27 @@ void MainWindowTest::controlOperationsKeepHiddenContent() {
     QTRY_VERIFY(qt::OpenedMainWindow() == nullptr);
     WriteText(kResultBox, "1");  // nothing left to change
     QCOMPARE(ReadText(kResultBox), std::string());
+}
+
+// Every edit box at once holds a text of its own. Catches a front end whose ReadText or WriteText
+// confuses two boxes (the last range box read as the first one, say).
+void MainWindowTest::eachEditBoxReadsBackItsOwnText() {
+    std::vector<std::string_view> boxes;
+    for (const ControlDescription& row : MainWindowDescription().controls) {
+        if (row.kind == ControlKind::EditBox) {
+            boxes.push_back(row.name);
+        }
+    }
+    QVERIFY(boxes.size() > 1);
+    const auto own_text = [](std::size_t box, std::string_view name) {
+        return std::to_string(box + 11) + " " + std::string(name);
+    };
+    for (std::size_t box = 0; box < boxes.size(); ++box) {
+        WriteText(boxes[box], own_text(box, boxes[box]));
+    }
+    for (std::size_t box = 0; box < boxes.size(); ++box) {
+        QCOMPARE(Name(ReadText(boxes[box])), Name(own_text(box, boxes[box])));
+    }
 }
 
 void MainWindowTest::screenReadersHearEveryControlByItsName() {

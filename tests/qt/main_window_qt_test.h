@@ -22,6 +22,7 @@ private slots:
     void undoHistoryIsDroppedOnlyAfterVeryMuchTyping_data();
     void undoHistoryIsDroppedOnlyAfterVeryMuchTyping();
     void controlOperationsKeepHiddenContent();
+    void eachEditBoxReadsBackItsOwnText();
     void screenReadersHearEveryControlByItsName();
     void messageBoxButtonSets_data();
     void messageBoxButtonSets();

@@ -1,38 +1,19 @@
-// Test helper: looks at the program's windows from outside through the Win32 API, as a user would
-// see them. One process per run: it reads one command a line on standard input, arguments
-// separated by tabs, and answers each with one JSON object on one line of standard output.
-// Every answer has "ok"; a refusal has "reason" too. Waits are bounded polls.
-//
-//   ready SEND_MS                  {}: the helper runs; a control that has not answered a
-//                                  question within SEND_MS is taken as too busy to answer
-//   window TITLE                   left, top, width, height, styles, enabled
-//   controls TITLE                 controls: per child left, top, width, height (client
-//                                  coordinates), class, visible, focused, centre_x, centre_y
-//                                  (on screen), text (null: the control did not answer)
-//   text TITLE LEFT TOP            text of the child at that client position
-//   wait-focus TITLE LEFT TOP MS   the child at that client position gets the focus; either way
-//                                  focus_left and focus_top of the child that has it (-1: none)
-//   wait-box MS                    a message box is shown: handle, active (it became the
-//                                  foreground window within MS); once active, title, children
-//                                  (class and text each; a text is null where the window did
-//                                  not answer), button_x and button_y (its first button
-//                                  on screen)
-//   wait-closed HANDLE MS          that window is gone or hidden; if not, where it is and whether
-//                                  its thread still answers
-//   wait-active HANDLE MS          that window is the foreground window, the one that takes input
-//   accessible TITLE               objects: role and name of the window, then of each visible
-//                                  child (z-order), as a screen reader is told through MSAA
-//   clipboard PATH                 {}: the UTF-8 text of that file is on the clipboard
-//   desktop MS                     {}: Wine's desktop process has given the desktop its display
-//                                  within MS (see WaitDesktop)
+// Test helper: the Win32 read-back helper (kestavo_e2e_driver.exe), which reads the Windows
+// program's windows from outside through the Win32 API and MSAA, inside the same Wine, as a user
+// and a screen reader see them. Its commands and answers: tests/e2e/read_back_protocol.md.
 #include <windows.h>
 // After windows.h: the accessibility interfaces need its types.
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <initializer_list>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "json_line.h"
@@ -149,16 +130,6 @@ RECT ClientRectOf(HWND child) {
     return rect;
 }
 
-HWND ChildAt(HWND parent, long left, long top) {
-    for (HWND child : Children(parent)) {
-        const RECT rect = ClientRectOf(child);
-        if (rect.left == left && rect.top == top) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
 // None while the window's thread is too busy to answer, as a program taking in a long paste may be.
 std::optional<std::wstring> TextOf(HWND window) {
     DWORD_PTR length = 0;
@@ -180,6 +151,30 @@ std::wstring ClassOf(HWND window) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
     return name;
+}
+
+// The kind of control each window class stands for (read_back_protocol.md).
+struct KindOfClass {
+    const wchar_t* window_class;
+    const wchar_t* kind;
+};
+constexpr KindOfClass kKinds[] = {
+    {L"Edit", L"edit"}, {L"Button", L"button"}, {L"Static", L"label"}};
+
+bool IsKind(const std::wstring& kind) {
+    return std::any_of(std::begin(kKinds), std::end(kKinds),
+                       [&kind](const KindOfClass& entry) { return kind == entry.kind; });
+}
+
+// "" for a window of any other class.
+std::wstring KindOf(HWND window) {
+    const std::wstring name = ClassOf(window);
+    for (const KindOfClass& entry : kKinds) {
+        if (_wcsicmp(name.c_str(), entry.window_class) == 0) {
+            return entry.kind;
+        }
+    }
+    return L"";
 }
 
 HWND FocusOf(HWND window) {
@@ -230,25 +225,325 @@ void AddScreenCentre(JsonObject& answer, HWND child, const char* x_name, const c
         .Number(y_name, (rect.top + rect.bottom) / 2);
 }
 
+// MSAA roles by the names the checks use; any other role is its number.
+std::wstring RoleName(long role) {
+    switch (role) {
+        case ROLE_SYSTEM_CLIENT:
+            return L"client";
+        case ROLE_SYSTEM_STATICTEXT:
+            return L"label";
+        case ROLE_SYSTEM_TEXT:
+            return L"edit";
+        case ROLE_SYSTEM_PUSHBUTTON:
+            return L"button";
+        default:
+            return L"role " + std::to_wstring(role);
+    }
+}
+
+// What MSAA tells a screen reader of a window's client object. The client object, not the
+// frame's: Wine 8 answers neither role nor name for a frame, and the client object of a top-level
+// window is named by its caption too.
+struct ClientObject {
+    HRESULT found = E_FAIL;  // AccessibleObjectFromWindow's result
+    std::wstring role = L"<no role>";
+    std::wstring name;  // "" for none
+};
+
+// Asks the program itself (WM_GETOBJECT, WM_GETTEXT) with no bound: only on a reading's thread.
+ClientObject ReadClientObject(HWND window) {
+    ClientObject object;
+    IAccessible* accessible = nullptr;
+    // __uuidof: the import library's IID_IAccessible is no data symbol and would read as code.
+    object.found =
+        AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                   reinterpret_cast<void**>(&accessible));
+    if (FAILED(object.found) || accessible == nullptr) {
+        object.found = FAILED(object.found) ? object.found : E_POINTER;
+        return object;
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role{};
+    if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4) {
+        object.role = RoleName(role.lVal);
+    }
+    VariantClear(&role);
+    BSTR name = nullptr;
+    if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+        object.name = name;
+    }
+    SysFreeString(name);
+    accessible->Release();
+    return object;
+}
+
+// One read of a window's client object on a thread of its own, which leaves its result here.
+struct Reading {
+    HWND window = nullptr;
+    HANDLE thread = nullptr;
+    ClientObject object;
+};
+
+DWORD WINAPI RunReading(void* parameter) {
+    auto* reading = static_cast<Reading*>(parameter);
+    // An apartment of its own: the object is used on this thread only.
+    if (SUCCEEDED(CoInitialize(nullptr))) {
+        reading->object = ReadClientObject(reading->window);
+        CoUninitialize();
+    }
+    return 0;
+}
+
+// The readings that outlived their bound, by window. MSAA sends its messages to the program with
+// no bound of its own, so a busy program would hold the helper: each read runs on a thread of its
+// own, waited for up to send_timeout_ms, then left to run. Never ended from outside
+// (TerminateThread could leave a lock of COM or of the loader held, and the helper stuck later),
+// such a thread touches nothing but its own Reading, which stays allocated until it has ended: the
+// next read of that window waits for it again instead of starting another, and one that ends
+// unasked is freed by the next read of any window. Never destroyed: at exit a thread may still run.
+std::map<HWND, std::unique_ptr<Reading>>& Outlived() {
+    static auto* readings = new std::map<HWND, std::unique_ptr<Reading>>;
+    return *readings;
+}
+
+bool Ended(const Reading& reading) {
+    return WaitForSingleObject(reading.thread, 0) == WAIT_OBJECT_0;
+}
+
+// What MSAA tells of the window's client object; none when the program did not answer within
+// send_timeout_ms.
+std::optional<ClientObject> ReadBounded(HWND window) {
+    std::map<HWND, std::unique_ptr<Reading>>& outlived = Outlived();
+    std::unique_ptr<Reading> reading;
+    if (auto earlier = outlived.find(window); earlier != outlived.end()) {
+        reading = std::move(earlier->second);
+        outlived.erase(earlier);
+    }
+    for (auto other = outlived.begin(); other != outlived.end();) {
+        if (Ended(*other->second)) {
+            CloseHandle(other->second->thread);
+            other = outlived.erase(other);
+        } else {
+            ++other;
+        }
+    }
+    if (reading == nullptr) {
+        // A window whose thread has not taken a message for seconds would hold the read anyway.
+        if (IsHungAppWindow(window) != FALSE) {
+            return std::nullopt;
+        }
+        reading = std::make_unique<Reading>();
+        reading->window = window;
+        reading->thread = CreateThread(nullptr, 0, RunReading, reading.get(), 0, nullptr);
+        if (reading->thread == nullptr) {
+            return std::nullopt;
+        }
+    }
+    if (WaitForSingleObject(reading->thread, send_timeout_ms) != WAIT_OBJECT_0) {
+        outlived.emplace(window, std::move(reading));
+        return std::nullopt;
+    }
+    CloseHandle(reading->thread);
+    return std::move(reading->object);
+}
+
+// The accessible names of one top-level window's children, by handle: under 32-bit emulation each
+// MSAA read is slow, and a control's name (its own text, or its label's) is set when it is made.
+// A new top-level window (the program started again) starts afresh, and a handle no longer among
+// the window's children is forgotten before each command reads a name, so that a destroyed control
+// is never named from here (the system gives a handle it reuses a new value). Once one read of a
+// command has gone unanswered, the command reads no more: the program is busy, and each read would
+// wait out its bound again.
+class Names {
+public:
+    // The children of `window`, for the command now answered; names of any others are forgotten.
+    std::vector<HWND> ChildrenOf(HWND window) {
+        std::vector<HWND> children = Children(window);
+        if (window != window_) {
+            window_ = window;
+            names_.clear();
+        }
+        for (auto entry = names_.begin(); entry != names_.end();) {
+            const bool child =
+                std::find(children.begin(), children.end(), entry->first) != children.end();
+            entry = child ? std::next(entry) : names_.erase(entry);
+        }
+        busy_ = false;
+        return children;
+    }
+
+    // None when the program did not tell it within send_timeout_ms.
+    std::optional<std::wstring> Of(HWND control) {
+        if (auto known = names_.find(control); known != names_.end()) {
+            return known->second;
+        }
+        if (busy_) {
+            return std::nullopt;
+        }
+        const std::optional<ClientObject> object = ReadBounded(control);
+        if (!object || FAILED(object->found)) {
+            busy_ = true;
+            return std::nullopt;
+        }
+        names_[control] = object->name;
+        return object->name;
+    }
+
+private:
+    HWND window_ = nullptr;
+    std::map<HWND, std::wstring> names_;
+    bool busy_ = false;
+};
+
+Names names;
+
+std::wstring NotAnswered(HWND control) {
+    return L"the program did not answer: no accessible name of a control of class " +
+           ClassOf(control) + L" within " + Number(send_timeout_ms) + L" ms";
+}
+
+// The one child of a window that has that kind and accessible name, or a refusal's reason.
+struct Found {
+    HWND control = nullptr;
+    std::wstring refusal;
+};
+
+Found FindControl(HWND window, const std::wstring& kind, const std::wstring& name) {
+    if (!IsKind(kind)) {
+        return {nullptr, L"no kind " + kind + L": edit, button or label"};
+    }
+    std::vector<HWND> matches;
+    for (HWND child : names.ChildrenOf(window)) {
+        if (KindOf(child) != kind) {
+            continue;
+        }
+        const std::optional<std::wstring> named = names.Of(child);
+        if (!named) {
+            return {nullptr, NotAnswered(child)};
+        }
+        if (*named == name) {
+            matches.push_back(child);
+        }
+    }
+    if (matches.size() == 1) {
+        return {matches.front(), L""};
+    }
+    const std::wstring quoted = L"\"" + name + L"\"";
+    if (matches.empty()) {
+        return {nullptr, L"no " + kind + L" named " + quoted};
+    }
+    return {nullptr, Number(static_cast<long long>(matches.size())) + L" controls of kind " + kind +
+                         L" are named " + quoted};
+}
+
+// A control's row: kind, name, where it is, whether it shows and has the focus, and its text.
+JsonObject Describe(HWND child, HWND focus) {
+    const RECT rect = ClientRectOf(child);
+    JsonObject row;
+    row.Text("kind", KindOf(child))
+        .TextOrNull("name", names.Of(child))
+        .Text("class", ClassOf(child))
+        .Number("left", rect.left)
+        .Number("top", rect.top)
+        .Number("width", rect.right - rect.left)
+        .Number("height", rect.bottom - rect.top)
+        .Flag("visible", IsWindowVisible(child) != FALSE)
+        .Flag("focused", child == focus);
+    AddScreenCentre(row, child, "centre_x", "centre_y");
+    return row.TextOrNull("text", TextOf(child));
+}
+
 JsonObject Controls(HWND window) {
     HWND focus = FocusOf(window);
     std::vector<JsonObject> rows;
-    for (HWND child : Children(window)) {
-        const RECT rect = ClientRectOf(child);
-        const std::wstring name = ClassOf(child);
-        JsonObject row;
-        row.Number("left", rect.left)
-            .Number("top", rect.top)
-            .Number("width", rect.right - rect.left)
-            .Number("height", rect.bottom - rect.top)
-            .Text("class", name)
-            .Flag("visible", IsWindowVisible(child) != FALSE)
-            .Flag("focused", child == focus);
-        AddScreenCentre(row, child, "centre_x", "centre_y");
-        rows.push_back(row.TextOrNull("text", TextOf(child)));
+    for (HWND child : names.ChildrenOf(window)) {
+        rows.push_back(Describe(child, focus));
     }
     JsonObject answer;
     return answer.Flag("ok", true).Objects("controls", rows);
+}
+
+JsonObject Find(HWND window, const std::wstring& kind, const std::wstring& name) {
+    const Found found = FindControl(window, kind, name);
+    if (found.control == nullptr) {
+        return Refusal(found.refusal);
+    }
+    JsonObject answer = Describe(found.control, FocusOf(window));
+    return answer.Flag("ok", true);
+}
+
+JsonObject Text(HWND window, const std::wstring& kind, const std::wstring& name) {
+    const Found found = FindControl(window, kind, name);
+    if (found.control == nullptr) {
+        return Refusal(found.refusal);
+    }
+    const std::optional<std::wstring> text = TextOf(found.control);
+    if (!text) {
+        return Refusal(L"the program did not answer: no text within " + Number(send_timeout_ms) +
+                       L" ms");
+    }
+    JsonObject answer;
+    return answer.Flag("ok", true).Text("text", *text);
+}
+
+JsonObject WaitFocus(HWND window, const std::wstring& kind, const std::wstring& name,
+                     DWORD timeout) {
+    const Found target = FindControl(window, kind, name);
+    HWND focus = FocusOf(window);
+    const bool found = target.control != nullptr && PollUntil(timeout, [&] {
+                           focus = FocusOf(window);
+                           return focus == target.control;
+                       });
+    JsonObject answer =
+        found ? JsonObject{}
+              : Refusal(target.control != nullptr ? L"the focus is elsewhere" : target.refusal);
+    if (found) {
+        answer.Flag("ok", true);
+    }
+    if (focus == nullptr) {
+        return answer.Text("focus_kind", L"")
+            .Text("focus_name", L"")
+            .Number("focus_left", -1)
+            .Number("focus_top", -1);
+    }
+    const RECT rect = ClientRectOf(focus);
+    return answer.Text("focus_kind", KindOf(focus))
+        .TextOrNull("focus_name", names.Of(focus))
+        .Number("focus_left", rect.left)
+        .Number("focus_top", rect.top);
+}
+
+// Role and name of the window, then of each child it shows, read afresh, as a screen reader is
+// told them.
+JsonObject Accessible(HWND window) {
+    std::vector<HWND> shown{window};
+    for (HWND child : Children(window)) {
+        if (IsWindowVisible(child) != FALSE) {
+            shown.push_back(child);
+        }
+    }
+    std::vector<JsonObject> objects;
+    for (HWND each : shown) {
+        const std::optional<ClientObject> object = ReadBounded(each);
+        if (!object) {
+            return Refusal(
+                L"the program did not answer: no accessible object of a window of class " +
+                ClassOf(each) + L" within " + Number(send_timeout_ms) + L" ms");
+        }
+        JsonObject row;
+        if (FAILED(object->found)) {
+            row.Text("role",
+                     L"<no object " + Number(static_cast<unsigned long>(object->found)) + L">")
+                .Text("name", L"");
+        } else {
+            row.Text("role", object->role).Text("name", object->name);
+        }
+        objects.push_back(row);
+    }
+    JsonObject answer;
+    return answer.Flag("ok", true).Objects("objects", objects);
 }
 
 JsonObject Window(HWND window) {
@@ -303,7 +598,8 @@ JsonObject WaitBox(DWORD timeout) {
             button = child;
         }
         JsonObject row;
-        children.push_back(row.Text("class", name).TextOrNull("text", TextOf(child)));
+        children.push_back(
+            row.Text("kind", KindOf(child)).Text("class", name).TextOrNull("text", TextOf(child)));
     }
     answer.Objects("children", children);
     if (button != nullptr) {
@@ -333,93 +629,6 @@ JsonObject WaitActive(HWND window, DWORD timeout) {
         return answer.Flag("ok", true);
     }
     return Refusal(L"not the foreground window");
-}
-
-JsonObject WaitFocus(HWND window, long left, long top, DWORD timeout) {
-    HWND child = ChildAt(window, left, top);
-    HWND focus = nullptr;
-    const bool found = PollUntil(timeout, [&] {
-        focus = FocusOf(window);
-        return child != nullptr && focus == child;
-    });
-    const RECT rect = focus != nullptr ? ClientRectOf(focus) : RECT{-1, -1, -1, -1};
-    JsonObject answer = found ? JsonObject{} : Refusal(L"the focus is elsewhere");
-    if (found) {
-        answer.Flag("ok", true);
-    }
-    return answer.Number("focus_left", rect.left).Number("focus_top", rect.top);
-}
-
-JsonObject Text(HWND window, long left, long top) {
-    HWND child = ChildAt(window, left, top);
-    if (child == nullptr) {
-        return Refusal(L"no child at " + Number(left) + L"," + Number(top));
-    }
-    const std::optional<std::wstring> text = TextOf(child);
-    if (!text) {
-        return Refusal(L"the program did not answer");
-    }
-    JsonObject answer;
-    return answer.Flag("ok", true).Text("text", *text);
-}
-
-// MSAA roles by the names the checks use; any other role is its number.
-std::wstring RoleName(long role) {
-    switch (role) {
-        case ROLE_SYSTEM_CLIENT:
-            return L"client";
-        case ROLE_SYSTEM_STATICTEXT:
-            return L"label";
-        case ROLE_SYSTEM_TEXT:
-            return L"edit";
-        case ROLE_SYSTEM_PUSHBUTTON:
-            return L"button";
-        default:
-            return L"role " + std::to_wstring(role);
-    }
-}
-
-// Role and name of a window's client object, as the system's accessibility library tells a screen
-// reader. The client object, not the frame's: Wine 8 answers neither role nor name for a frame,
-// and the client object of a top-level window is named by its caption too.
-JsonObject AccessibleObject(HWND window) {
-    JsonObject object;
-    IAccessible* accessible = nullptr;
-    // __uuidof: the import library's IID_IAccessible is no data symbol and would read as code.
-    const HRESULT found =
-        AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
-                                   reinterpret_cast<void**>(&accessible));
-    if (FAILED(found) || accessible == nullptr) {
-        return object
-            .Text("role", L"<no object " + Number(static_cast<unsigned long>(found)) + L">")
-            .Text("name", L"");
-    }
-    VARIANT self{};
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    VARIANT role{};
-    std::wstring role_name = L"<no role>";
-    if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4) {
-        role_name = RoleName(role.lVal);
-    }
-    VariantClear(&role);
-    BSTR name = nullptr;
-    const HRESULT named = accessible->get_accName(self, &name);
-    object.Text("role", role_name).Text("name", named == S_OK && name != nullptr ? name : L"");
-    SysFreeString(name);
-    accessible->Release();
-    return object;
-}
-
-JsonObject Accessible(HWND window) {
-    std::vector<JsonObject> objects{AccessibleObject(window)};
-    for (HWND child : Children(window)) {
-        if (IsWindowVisible(child) != FALSE) {
-            objects.push_back(AccessibleObject(child));
-        }
-    }
-    JsonObject answer;
-    return answer.Flag("ok", true).Objects("objects", objects);
 }
 
 std::string FileBytes(const std::wstring& path) {
@@ -530,12 +739,14 @@ JsonObject Answer(const std::vector<std::wstring>& fields) {
     if (command == L"accessible" && count == 2) {
         return Accessible(window);
     }
+    if (command == L"find" && count == 4) {
+        return Find(window, fields[2], fields[3]);
+    }
     if (command == L"text" && count == 4) {
-        return Text(window, _wtol(fields[2].c_str()), _wtol(fields[3].c_str()));
+        return Text(window, fields[2], fields[3]);
     }
     if (command == L"wait-focus" && count == 5) {
-        return WaitFocus(window, _wtol(fields[2].c_str()), _wtol(fields[3].c_str()),
-                         Milliseconds(fields[4]));
+        return WaitFocus(window, fields[2], fields[3], Milliseconds(fields[4]));
     }
     return Refusal(L"unknown command or wrong arguments: " + command);
 }
@@ -543,15 +754,10 @@ JsonObject Answer(const std::vector<std::wstring>& fields) {
 }  // namespace
 
 int wmain() {
-    // Once for the process: the accessibility objects are COM objects.
-    if (FAILED(CoInitialize(nullptr))) {
-        WriteLine(Refusal(L"cannot start COM").Json());
-        return 1;
-    }
+    // COM is started on each reading's thread (ReadBounded), the only one that uses it.
     std::wstring line;
     while (ReadCommandLine(line)) {
         WriteLine(Answer(SplitTabs(line)).Json());
     }
-    CoUninitialize();
     return 0;
 }

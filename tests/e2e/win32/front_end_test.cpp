@@ -1,13 +1,18 @@
 // The Win32 front end in process, on a real window system: opening the window from a description
-// once (and failing cleanly), its edit boxes' limit, texts across the UTF-8/UTF-16 boundary, the
-// window's keys with their modifiers and Tab's selection, hiding controls, and the quit message
-// once the window is gone. Prints one line per check; the exit code counts failures.
+// once (and failing cleanly), its edit boxes' limit, texts across the UTF-8/UTF-16 boundary and
+// each box's own text, the window's keys with their modifiers, Tab's order and selection, hiding
+// controls, and the quit message once the window is gone, waited for with a bound. Prints one
+// line per check; the exit code counts failures.
 #include <array>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/keyboard.h"
 #include "app/platform.h"
 #include "app/program.h"
 #include "app/window_description.h"
@@ -32,6 +37,44 @@ std::wstring WindowText(HWND window) {
     std::array<wchar_t, 256> text{};
     GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
     return text.data();
+}
+
+// The description's name of the control with the focus, or what else has it.
+std::string FocusName() {
+    HWND focus = GetFocus();
+    for (const ControlDescription& row : MainWindowDescription().controls) {
+        if (focus != nullptr && win32::ControlWindow(row.name) == focus) {
+            return std::string(row.name);
+        }
+    }
+    return focus == nullptr ? "(no focus)" : "(not a control)";
+}
+
+// The parts one after another. Appending alone keeps the library's out-of-range error path, which
+// runtime_win32.cpp does not replace, out of the link.
+std::string Concat(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) {
+        text += part;
+    }
+    return text;
+}
+
+// The names with a space between them.
+std::string Joined(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) {
+        joined += joined.empty() ? "" : " ";
+        joined += name;
+    }
+    return joined;
+}
+
+// KESTAVO_E2E_TIME_SCALE, a factor of at least 1 as the driver takes it; 1 when unset or unusable.
+double TimeScale() {
+    const char* text = std::getenv("KESTAVO_E2E_TIME_SCALE");
+    const double scale = text != nullptr ? std::strtod(text, nullptr) : 1.0;
+    return scale >= 1.0 ? scale : 1.0;
 }
 
 bool QuitPosted() {
@@ -96,6 +139,29 @@ void TextsCrossTheBoundary() {
     Check(ReadText("no such control").empty(), "an unknown control reads as empty");
 }
 
+// Every edit box at once holds a text of its own. Catches a front end whose ReadText or WriteText
+// confuses two boxes (the last range box read as the first one, say).
+void EachBoxReadsBackItsOwnText() {
+    std::vector<std::string> written;
+    for (const ControlDescription& row : MainWindowDescription().controls) {
+        if (row.kind == ControlKind::EditBox) {
+            written.push_back(Concat({std::to_string(written.size() + 11), " ", row.name}));
+            WriteText(row.name, written.back());
+        }
+    }
+    std::size_t box = 0;
+    for (const ControlDescription& row : MainWindowDescription().controls) {
+        if (row.kind == ControlKind::EditBox) {
+            const std::string read = ReadText(row.name);
+            Check(read == written[box],
+                  Concat({row.name, " reads back its own text \"", written[box], "\"",
+                          read == written[box] ? "" : Concat({", not \"", read, "\""})}));
+            WriteText(row.name, "");
+            ++box;
+        }
+    }
+}
+
 // A key press as the message loop hands it to the window, with `held` down in the thread's key
 // state; true when the window took it.
 bool PressKey(UINT message, WPARAM key, std::initializer_list<int> held) {
@@ -140,22 +206,54 @@ void TabIntoABoxSelectsItsWholeText() {
     WriteText(kBlockedNumberBox, "");
 }
 
+// From `start`, Tab (or Shift+Tab) once round the whole Tab order of the controls that
+// `is_visible` tells and one step more visits them one by one in that order, wrapping around.
+// Catches a Tab that stays put, skips a control, goes the wrong way or stops on a hidden one.
+void TabVisitsTheTabOrder(std::string_view start, const VisibilityQuery& is_visible,
+                          std::string_view what) {
+    const std::vector<std::string_view> order = TabOrder(MainWindowDescription(), is_visible);
+    std::size_t from = 0;
+    while (from < order.size() && order[from] != start) {
+        ++from;
+    }
+    const std::size_t count = order.size();
+    if (from == count) {
+        Check(false, Concat({start, " is in the Tab order ", what}));
+        return;
+    }
+    for (const bool forward : {true, false}) {
+        std::vector<std::string> expected;
+        std::vector<std::string> visited;
+        SetFocus(win32::ControlWindow(start));
+        for (std::size_t step = 1; step <= count + 1; ++step) {
+            expected.emplace_back(order[(forward ? from + step : from + 2 * count - step) % count]);
+            if (forward) {
+                PressKey(WM_KEYDOWN, VK_TAB, {});
+            } else {
+                PressKey(WM_KEYDOWN, VK_TAB, {VK_SHIFT});
+            }
+            visited.push_back(FocusName());
+        }
+        Check(visited == expected,
+              Concat({forward ? "Tab" : "Shift+Tab", " from ", start, " ", what, " visits ",
+                      Joined(visited), "; the Tab order: ", Joined(expected)}));
+    }
+}
+
 void HiddenControlsKeepTheirText() {
     HWND box = win32::ControlWindow(kBlockedNumberBox);
+    const auto all_shown = [](std::string_view) { return true; };
+    const auto blocked_hidden = [](std::string_view name) {
+        return name != kBlockedNumberBox && name != kBlockedNumberLabel;
+    };
+    TabVisitsTheTabOrder(kDrawButton, all_shown, "with all shown");
     WriteText(kBlockedNumberBox, "５");
     SetVisible(kBlockedNumberBox, 0);
     SetVisible(kBlockedNumberLabel, 0);
     Check(IsWindowVisible(box) == FALSE, "SetVisible 0 hides the box");
     Check(IsWindowVisible(win32::ControlWindow(kBlockedNumberLabel)) == FALSE,
           "SetVisible 0 hides the label");
-    // Round the whole order and more: the hidden box never gets the focus.
-    bool visited = false;
-    SetFocus(win32::ControlWindow(kDrawButton));
-    for (int press = 0; press < 8; ++press) {
-        PressKey(WM_KEYDOWN, VK_TAB, {});
-        visited = visited || GetFocus() == box;
-    }
-    Check(!visited, "Tab passes the hidden box by");
+    TabVisitsTheTabOrder(kDrawButton, blocked_hidden, "past the hidden box");
     Check(ReadText(kBlockedNumberBox) == "５", "a hidden box keeps its text");
     WriteText(kBlockedNumberBox, "6");
     Check(ReadText(kBlockedNumberBox) == "6", "a hidden box can still be written");
@@ -163,13 +261,31 @@ void HiddenControlsKeepTheirText() {
     Check(IsWindowVisible(box) != FALSE, "any value but 0 shows it again");
 }
 
+// The loop waits at most 30 s times KESTAVO_E2E_TIME_SCALE for the quit message. Catches a front
+// end that never posts it, as a failure instead of a test that hangs.
 void ClosingEndsTheLoop() {
     DestroyWindow(win32::MainWindow());
+    const double seconds = 30 * TimeScale();
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
     MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        DispatchMessageW(&message);
+    bool quit = false;
+    while (!quit && GetTickCount64() < deadline) {
+        while (!quit && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            quit = message.message == WM_QUIT;
+            if (!quit) {
+                DispatchMessageW(&message);
+            }
+        }
+        if (!quit) {
+            // In slices, so that the deadline holds whatever wakes the thread or fails to.
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        }
     }
-    Check(message.message == WM_QUIT && message.wParam == 0, "the last window gone posts quit 0");
+    std::array<char, 32> waited{};
+    std::snprintf(waited.data(), waited.size(), "%.0f", seconds);
+    Check(quit, Concat({"the message loop gets the quit message within ", waited.data(),
+                        " s (30 s times KESTAVO_E2E_TIME_SCALE)"}));
+    Check(quit && message.wParam == 0, "the last window gone posts quit 0");
     Check(!AnyWindowOpen(), "no window is open afterwards");
     Check(!platform::OpenMainWindow(MainWindowDescription()) &&
               FindWindowW(nullptr, L"Kestavo") == nullptr,
@@ -187,6 +303,7 @@ int wmain() {
         OpensOnce();
         EditBoxesTakeTheirDescribedLimit();
         TextsCrossTheBoundary();
+        EachBoxReadsBackItsOwnText();
         CtrlTabMovesTheFocusLikeTab();
         TabIntoABoxSelectsItsWholeText();
         HiddenControlsKeepTheirText();

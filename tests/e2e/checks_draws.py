@@ -1,0 +1,164 @@
+"""Checks of the two buttons: the draws and their range, the blocked number, the empty range and
+its messages, and the clear button. Each takes the test API (main_window.MainWindow) and the
+suite's report, and says in its first line the state it starts from."""
+from checks_window import check_announced_box, check_announced_window
+from checks_keys import check_tab_order
+from failures import SuiteStopped
+
+# A range wide enough that two draws from it are the same number once in a thousand.
+WIDE = ("1", "1000")
+
+
+def in_range(number, first, last):
+    return number.isdigit() and int(first) <= int(number) <= int(last)
+
+
+def expect_box(window, report, message):
+    """The box that opened shows `message` under the program's title for boxes, with one button.
+    Catches another title or message, and a box with more buttons than OK (a Cancel that would
+    leave the teacher asking what it cancels)."""
+    seen = window.wait_box()
+    if seen is None:
+        raise SuiteStopped(f"no box {message!r}")
+    title, buttons = window.layout.box_title, window.box_buttons()
+    report.check(seen == (title, message) and len(buttons) == 1,
+                 f"box {message!r} titled {title!r}, one button {buttons}",
+                 f"box {seen} with buttons {buttons}, expected {(title, message)} and one")
+
+
+def draw_once(window):
+    """Draws from 3..7 and waits for the number: the first draw hides the blocked number's box
+    for good, whichever draw that is."""
+    window.set_range("3", "7")
+    number = window.draw()
+    if not in_range(number, "3", "7"):
+        raise SuiteStopped(f"a draw from 3..7 gave {number!r}")
+
+
+def check_empty_range(window, report):
+    """On a program just started (both range boxes and the blocked number empty). The warning, then
+    the draw of 0 meets the empty blocked number. No input reaches the main window while a box is
+    open. Catches a program that draws from an empty range without a warning, shows a wrong title
+    or message, lets a click or a key through to the window under a box, keeps the rejected
+    number, or leaves the focus anywhere but on the draw button after the box."""
+    layout, backend = window.layout, window.backend
+    window.set_range("", "")
+    window.press_draw()
+    expect_box(window, report, layout.empty_range)
+    check_announced_box(window, report, layout.empty_range)
+    if backend.sees_window_state:
+        report.check(not backend.takes_input(), "the main window is disabled under the box")
+    window.click(layout.first)
+    window.press("9")
+    window.screenshot("message-empty-range", window.box_window())
+    window.answer_box()
+    expect_box(window, report, layout.draw_again)
+    check_announced_box(window, report, layout.draw_again)
+    window.screenshot("message-draw-again", window.box_window())
+    window.answer_box()
+    window.settle()
+    matched, got = window.wait_focus(layout.draw)
+    report.check(matched, "the focus returns to the draw button after the box", f"focus on {got!r}")
+    report.check(window.read(layout.result) == "", "the rejected number is emptied")
+    first = window.read(layout.first)
+    report.check(first == "", "a click and typing under the box reach nothing",
+                 f"the first range box took {first!r} under the box")
+
+
+def check_after_first_draw(window, report):
+    """On a program that has not drawn yet. After a draw the blocked number's box and its label
+    are gone: from the screen, from what a screen reader hears, and from the Tab order. Catches a
+    program that hides neither, only one of them, or another control too."""
+    layout = window.layout
+    draw_once(window)
+    shown = {(row.get("kind"), row.get("name")) for row in window.backend.controls() if row["visible"]}
+    hidden = sorted(name for name in layout.controls
+                    if (layout.kind(name), layout.heard_as(name)) not in shown)
+    report.check(hidden == sorted((layout.blocked, layout.label(layout.blocked))),
+                 "the blocked number's box and label are gone after the first draw",
+                 f"hidden after the first draw: {hidden}")
+    check_announced_window(window, report, [box for box in layout.edit_boxes if box != layout.blocked])
+    check_tab_order(window, report, layout.tab_order_blocked_hidden)
+
+
+def check_draws(window, report):
+    """After the first draw (the second press of the draw button), no box open. Draws from 1..1000
+    differ from each other; draws from 3..7 stay in the range; each is cleared. Catches a draw outside the range, no number drawn, a
+    clear button that leaves the number, and a program that shows the same number at every draw
+    (one bound, say)."""
+    wide = []
+    for first, last in (WIDE, ("3", "7")):
+        window.set_range(first, last)
+        drawn = []
+        for round_ in range(5):
+            window.clear()
+            drawn.append(window.draw())
+            if round_ == 0 and first == "3":
+                window.screenshot("drawn", window.backend.window)
+        window.clear()
+        report.check(all(in_range(number, first, last) for number in drawn),
+                     f"draws in {first}..{last} ({' '.join(drawn)}), each cleared",
+                     f"draws of {first}..{last} gave {drawn}")
+        wide = wide or drawn
+    report.check(len(set(wide)) > 1, f"{len(wide)} draws from {WIDE[0]}..{WIDE[1]} differ",
+                 f"{len(wide)} draws from {WIDE[0]}..{WIDE[1]} all gave {wide[0]}")
+
+
+def check_starts_draw_differently(window, report):
+    """On the second start, after two presses of the draw button, as check_draws on the first. Draws at the same press of the draw button in two starts differ: each start
+    seeds from the clock. Catches a program that draws the same sequence at every start."""
+    window.set_range(*WIDE)
+    for _ in range(5):
+        window.clear()
+        window.draw()
+    first, second = window.draws_of_starts[0], window.draws_of_starts[-1]
+    pairs = [(first[press][1], second[press][1]) for press in sorted(second)
+             if press in first and first[press][0] == second[press][0] == WIDE]
+    if len(pairs) < 3:
+        raise SuiteStopped(f"the two starts drew from {WIDE} at too few of the same presses: {pairs}")
+    report.check(any(a != b for a, b in pairs),
+                 f"two starts draw differently at the same presses: {pairs}",
+                 f"two starts drew the same numbers at the same presses: {pairs}")
+
+
+def check_full_width_digits(window, report):
+    """A program with no box open. Full-width digits, as a Chinese input method gives them, bound
+    the range as the digits do. They arrive by the clipboard: Wine's X keyboard gives every key
+    mapped to such a character one virtual key, so typed ones come out as another character.
+    Catches a program that refuses or changes full-width digits, and one that reads them as no
+    number."""
+    layout = window.layout
+    for name, text in ((layout.first, "３"), (layout.last, "７")):
+        path = window.work / "full-width.txt"
+        path.write_text(text, encoding="utf-8")
+        window.paste(name, path)
+    held = window.read(layout.first), window.read(layout.last)
+    window.clear()
+    number = window.draw()
+    report.check(held == ("３", "７") and in_range(number, "3", "7"),
+                 f"full-width ３ and ７ pasted into the range boxes draw {number}",
+                 f"full-width digits: the range boxes hold {held}, the draw gave {number!r}")
+    window.clear()
+
+
+def check_blocked_number(window, report):
+    """On a program that has not drawn yet. Catches a program that shows the blocked number, asks
+    without its message, warns twice when the range is empty and 0 is drawn, or opens a second
+    box after the warning."""
+    layout = window.layout
+    window.type_into(layout.blocked, "5")
+    window.set_range("5", "5")
+    window.press_draw()
+    expect_box(window, report, layout.draw_again)
+    window.screenshot("message-box", window.box_window())
+    window.answer_box()
+    report.check(window.read(layout.result) == "", "the blocked number is not shown")
+    # Both range boxes empty with 5 blocked: one warning, then 0 is drawn.
+    window.set_range("", "")
+    window.press_draw()
+    expect_box(window, report, layout.empty_range)
+    window.answer_box()
+    second = window.another_box_follows()
+    shown = window.read(layout.result)
+    report.check(shown == "0" and not second, "then an empty range draws 0, no second box",
+                 f"after the warning: the result box shows {shown!r}; a second box: {second}")

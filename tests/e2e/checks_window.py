@@ -1,0 +1,137 @@
+"""Checks of the window as it is shown and heard: its frame and place, its controls, its labels'
+pixels, and what a screen reader is told. Each takes the test API (main_window.MainWindow) and the
+suite's report, and says in its first line the state it starts from."""
+import timing
+from pixels import coloured, ink, until_seen_right
+
+CLASSES = {"edit": "Edit", "button": "Button", "label": "Static"}
+
+
+def check_window(window, report):
+    """On a program just started. The window as the window manager shows it. Catches a window of
+    another size or place, one without a title bar, one that can be resized or maximised, one
+    without its icons, and one that starts disabled."""
+    backend, layout = window.backend, window.layout
+    expected = layout.outer_rect()
+    rect = timing.wait_until(lambda: (r := backend.outer_rect()) == expected and r, 10) or \
+        backend.outer_rect()
+    report.check(rect == expected, f"outer rectangle {layout.width}x{layout.height} centred",
+                 f"outer rectangle {rect}, expected {expected} (x y width height)")
+    traits = backend.frame_traits()
+    report.check({"caption", "sysmenu", "minimizebox"} <= traits and
+                 not {"maximizebox", "resizable"} & traits,
+                 "caption, system menu and minimise box, no maximise box, fixed frame",
+                 f"frame: {sorted(traits)}")
+    icons = backend.icon_sizes()
+    report.check(all(size in icons for size in backend.required_icons), f"icons {icons}",
+                 f"icons seen by the window manager: {icons}, expected {backend.required_icons}")
+    if backend.sees_window_state:
+        report.check(backend.takes_input(), "the window starts enabled", "the window starts disabled")
+
+
+def check_controls(window, report):
+    """On a program just started. Each control, found by the name a screen reader hears, is a
+    window of its kind's system class at its place with its size, showing its text. Catches a
+    control moved, resized, left out, of another kind or with another text. Where the controls are
+    no windows of their own (Qt), the Qt test checks them in process."""
+    backend, layout = window.backend, window.layout
+    if not backend.sees_controls:
+        print("note: this program's controls are no windows of their own; they are checked in process",
+              flush=True)
+        return
+    rows = backend.controls()
+    failures = report.failures
+    if len(rows) != len(layout.controls):
+        report.failed(f"expected {len(layout.controls)} controls, found {len(rows)}")
+    for name, want in layout.controls.items():
+        row = next((r for r in rows if r.get("kind") == want["kind"] and
+                    r.get("name") == want["accessible_name"]), None)
+        if row is None or not row["visible"] or row["class"] != CLASSES[want["kind"]]:
+            report.failed(f"no visible {want['kind']} heard as {want['accessible_name']!r}: {row}")
+            continue
+        place = tuple(row[key] for key in ("left", "top", "width", "height"))
+        wanted = tuple(want[key] for key in ("left", "top", "width", "height"))
+        if place != wanted:
+            report.failed(f"{name} stands at {place}, not {wanted} (left top width height)")
+        if row["text"] != want["text"]:
+            report.failed(f"{name} says {row['text']!r}, not {want['text']!r}")
+    if report.failures == failures:
+        report.passed(f"{len(rows)} controls at their places with their texts")
+
+
+def label_faults(layout, picture):
+    faults = []
+    for name, row in layout.controls.items():
+        if layout.kind(name) != "label":
+            continue
+        text = repr(layout.text(name))
+        pixels = [(x, y, rgb) for x, y, rgb in picture.inside(name) if ink(rgb)]
+        darkest = min((sum(rgb) // 3 for _, _, rgb in pixels), default=255)
+        if darkest >= 64 or any(coloured(rgb) for _, _, rgb in pixels):
+            faults.append(f"label {text}: its text is not dark grey or black (darkest {darkest} of 255)")
+            continue
+        left = min(x for x, _, _ in pixels)
+        above, below = min(y for _, y, _ in pixels), row["height"] - 1 - max(y for _, y, _ in pixels)
+        if left > 3 or abs(above - below) > 2 or above == 0 or below == 0:
+            faults.append(f"label {text}: its text starts {left} pixels from its left edge, "
+                          f"{above} from its top and {below} from its bottom")
+    return faults
+
+
+def check_labels(window, report):
+    """On a program just started. Each label shows its text where a person reads it next to its
+    box: in the system's dark text colour, from the label's left edge, centred in its height,
+    without a border. Catches grey or coloured label text, a label without its text, text aligned
+    right, centred or to the top, and a framed label."""
+    faults = until_seen_right(window, "labels", lambda picture: label_faults(window.layout, picture))
+    report.check(not faults, "each label shows dark text from its left edge, centred in its height",
+                 "; ".join(faults))
+
+
+def check_announced(window, report, title, expected, unheard=()):
+    """Any state. A screen reader hears each (role, name) of `expected` exactly once from the
+    window titled `title`, every edit box by some name, and nothing named as one of `unheard` (what
+    is hidden). Catches a control named by another's text, a missing or doubled name, an unnamed
+    box, a hidden control still heard, and a control of the wrong role where the back end tells
+    roles apart."""
+    backend = window.backend
+    stand_ins = backend.stand_in_roles
+    roles = {kind: known | ({stand_ins[kind]} if kind in stand_ins else set())
+             for kind, known in backend.accessible_roles.items()}
+    tree = []
+
+    def faults():
+        wrong = [f"{role} {name!r}" for role, name in expected
+                 if sum(r in roles[role] and n == name for r, n in tree) != 1]
+        wrong += [f"{r} {n!r}" for r, n in tree if n in unheard or (r in roles["edit"] and not n)]
+        return wrong
+
+    def heard():
+        tree[:] = backend.accessible(title)
+        return not faults()
+    timing.wait_until(heard, 10, 0.1)
+    report.check(not faults(), f"a screen reader hears {', '.join(name for _, name in expected)}",
+                 f"a screen reader hears none, several or a wrong one of {faults()} in {tree}")
+    unchecked = sorted({kind for kind, name in expected if (stand_ins.get(kind), name) in tree})
+    if unchecked:
+        print(f"note: the roles of {', '.join(unchecked)} are not checked here: this back end "
+              f"reports them as {', '.join(sorted({stand_ins[k] for k in unchecked}))}", flush=True)
+
+
+def check_announced_window(window, report, boxes):
+    """Any state. The window by its caption, each of `boxes` by its label's text and each button
+    by its own; the label of a box left out is not heard. Catches what check_announced catches,
+    for the main window."""
+    layout = window.layout
+    hidden = [layout.text(layout.label(box)) for box in layout.edit_boxes if box not in boxes]
+    buttons = [name for name in layout.tab_order if layout.kind(name) == "button"]
+    check_announced(window, report, layout.caption,
+                    [("window", layout.caption)] + [("edit", layout.heard_as(box)) for box in boxes] +
+                    [("button", layout.heard_as(button)) for button in buttons], hidden)
+
+
+def check_announced_box(window, report, message):
+    """A box is open. It is heard by its title and message. Catches a box a screen reader cannot
+    name or whose message it does not hear."""
+    title = window.layout.box_title
+    check_announced(window, report, title, [("box", title), ("text", message)])

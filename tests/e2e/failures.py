@@ -1,0 +1,25 @@
+"""What a suite reports: a line per check passed or failed, and the failure that ends a suite."""
+
+
+class SuiteStopped(Exception):
+    """A failure after which the rest of the suite would only repeat it."""
+
+
+class Report:
+    def __init__(self):
+        self.failures = 0
+
+    def passed(self, what):
+        print(f"ok: {what}", flush=True)
+
+    def failed(self, what):
+        print(f"FAIL: {what}", flush=True)
+        self.failures += 1
+
+    def check(self, passed, what, failure=None):
+        """Reports `what` as passed, or `failure` (or `what`) as failed; returns `passed`."""
+        if passed:
+            self.passed(what)
+        else:
+            self.failed(failure or what)
+        return passed

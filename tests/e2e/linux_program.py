@@ -1,0 +1,158 @@
+"""The Linux (Qt) program as a back end: started with accessibility on, read back through its
+AT-SPI tree by the long-lived AT-SPI helper (atspi_helper.py), since its controls are no X windows
+of their own. Accessibility is on in every suite, since that is how the program is read; the soak,
+memcheck and strace runs say so."""
+import os
+import re
+import subprocess
+from pathlib import Path
+
+import timing
+import x_session
+from backend import Backend
+from failures import SuiteStopped
+from layout import Layout
+from read_back import ReadBackHelper
+
+HERE = Path(__file__).resolve().parent
+
+
+class DebianPython:
+    """Runs the AT-SPI helper (a Python script) as a process of its own: Debian's own Python has
+    the AT-SPI bindings."""
+
+    @staticmethod
+    def popen(argv, env, **kwargs):
+        return subprocess.Popen(["/usr/bin/python3", *map(str, argv)], env=env,
+                                start_new_session=True, **kwargs)
+
+
+class LinuxProgram(Backend):
+    name = "linux"
+    shot_prefix = "linux"
+    read_through = ("AT-SPI with accessibility on: the program's accessibility bridge runs, as it "
+                    "does for a user with a screen reader")
+    select_all_keys = ("ctrl+a",)
+    required_icons = [16, 32, 48]
+    # AT-SPI's role names for what the checks expect. A push button is named "button" from
+    # at-spi2-core 2.50 on (Debian 13), the same role by another name.
+    accessible_roles = {"window": {"frame"}, "box": {"alert"}, "edit": {"text"},
+                        "button": {"push button", "button"}, "text": {"label"}}
+
+    def __init__(self, options, work, processes, buses):
+        layout = Layout(timing.run([options.layout], 60, capture_output=True, encoding="utf-8",
+                                   check=True).stdout)
+        helper = ReadBackHelper(DebianPython(), HERE / "atspi_helper.py", dict(os.environ), work)
+        super().__init__(options, layout, work, processes, helper)
+        # The session bus and the accessibility bus: the sockets the program may connect to
+        # besides its display's.
+        self.buses = buses
+        self.window_pid = 0
+
+    def integer_read_from(self, path):
+        """The integer the program reads from the text in the file, as its own core reads it."""
+        return int(timing.run([self.options.layout, "--text-to-integer", path], 60,
+                              capture_output=True, encoding="utf-8", check=True).stdout)
+
+    def start(self, wrapper=()):
+        env = {**os.environ, "LANG": "C.UTF-8", "LANGUAGE": "zh_CN"}
+        env.pop("QT_QPA_PLATFORM", None)
+        with open(self.work / "program.out", "ab") as out, open(self.work / "program.err", "ab") as err:
+            self.process = self.processes.start([*wrapper, self.options.exe], env=env, stdout=out,
+                                                stderr=err)
+        # The same bound as the Windows program's: on a machine busy with other suites and the
+        # emulated machine, the start once took longer than 30 s.
+        self.window = timing.wait_until(lambda: x_session.find_window(self.layout.caption) or
+                                        self.process.poll() is not None, 60, 0.1)
+        if not isinstance(self.window, str) or not self.window:
+            if self.process.poll() is None:
+                self.print_stacks()
+                self.print_windows()
+                raise SuiteStopped("the main window did not appear; the program still runs")
+            raise SuiteStopped(f"the main window did not appear; the program ended with exit code "
+                               f"{self.process.returncode}")
+        found = re.search(r"= (\d+)", x_session.property_of(self.window, "_NET_WM_PID"))
+        self.window_pid = int(found.group(1)) if found else self.process.pid
+        # Its accessibility tree is up a little after its window.
+        if not timing.wait_until(lambda: self.ask("accessible", self.layout.caption)["ok"], 30, 0.1):
+            raise SuiteStopped("the program's window is not on the accessibility bus")
+        self.learn_controls()
+
+    def print_stacks(self):
+        """Prints where each of the program's threads is: what a program that runs without showing
+        its window waits for (seen on a busy machine while openbox was still starting)."""
+        stacks = timing.output(["gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p",
+                                str(self.process.pid), "-ex", "thread apply all bt"], 120)
+        print(f"--- the program's threads:\n{stacks or 'gdb could not read them'}", flush=True)
+
+    def print_windows(self):
+        """Prints the windows named as the program's main window as the X server has them (made?
+        mapped? managed by the window manager?), and what the window manager manages."""
+        caption = self.layout.caption
+        named = (timing.output(["xdotool", "search", "--name", f"^{re.escape(caption)}$"]) or "").split()
+        lines = [f"--- X windows named {caption!r}: {' '.join(named) or 'none'}"]
+        for window in named:
+            state = re.search(r"Map State: (\w+)", timing.output(["xwininfo", "-id", window]) or "")
+            lines.append(f"{window}: {state.group(1) if state else 'no map state'}; "
+                         f"{x_session.property_of(window, 'WM_STATE').strip()}")
+        lines.append((timing.output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                     "_NET_CLIENT_LIST"]) or
+                      "the root window's properties could not be read").strip())
+        print("\n".join(lines), flush=True)
+
+    def outer_rect(self):
+        return x_session.frame_rect(self.window)
+
+    def frame_traits(self):
+        """What the window manager gives the window. A caption is a title bar the manager draws:
+        the frame's top is taller than its bottom by a title's height (a window without one, even
+        if it can be moved, has none)."""
+        hints = x_session.property_of(self.window, "WM_NORMAL_HINTS")
+        actions = x_session.property_of(self.window, "_NET_WM_ALLOWED_ACTIONS")
+        sizes = re.findall(r"(?:minimum|maximum) size: (\d+) by (\d+)", hints)
+        _, _, top, bottom = x_session.frame_extents(self.window)
+        traits = {"caption"} if top >= bottom + 10 else set()
+        if "_NET_WM_ACTION_CLOSE" in actions:
+            traits.add("sysmenu")
+        if "_NET_WM_ACTION_MINIMIZE" in actions:
+            traits.add("minimizebox")
+        if "MAXIMIZE" in actions:
+            traits.add("maximizebox")
+        if "RESIZE" in actions or len(sizes) != 2 or sizes[0] != sizes[1]:
+            traits.add("resizable")
+        return traits
+
+    def client_origin(self):
+        x, y, _, _ = x_session.inner_rect(self.window)
+        return x, y
+
+    def visible_windows(self):
+        """The program's windows on screen (the process that shows the main window, not a wrapper)."""
+        return (timing.output(["xdotool", "search", "--onlyvisible", "--pid",
+                               str(self.window_pid)]) or "").split()
+
+    def box_window(self):
+        return next((window for window in self.visible_windows() if window != self.window), "")
+
+    @staticmethod
+    def frame_of(window):
+        """The window that holds `window` on screen: the window manager's frame, made anew each
+        time it maps the window."""
+        found = re.search(r"Parent window id: (\S+)",
+                          timing.output(["xwininfo", "-id", window, "-tree"]) or "")
+        return found.group(1) if found else ""
+
+    def close_box(self):
+        box = timing.wait_until(self.box_window, 10, 0.05)
+        if not box:
+            raise SuiteStopped("no box to answer")
+        # A click on the main window under the box may have raised it over the box: the box was
+        # seen to become active when it opened (wait_box), and is made so again for the key.
+        x_session.activate(box)
+        frame = self.frame_of(box)
+        x_session.press_keys("Return")
+        # The program shows every message in one window: a box that reopens at once with the next
+        # message is the same window, in a new frame.
+        if not timing.wait_until(lambda: box not in self.visible_windows() or
+                                 self.frame_of(box) != frame, 10, 0.05):
+            raise SuiteStopped("the box did not close on Enter")

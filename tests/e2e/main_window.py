@@ -1,0 +1,176 @@
+"""The test API: the main window as a teacher sees it and works it, over either back end. Type
+into a box, set a range, draw and get the number shown, clear, answer a box, press keys, move the
+focus. Controls are named as the layout names them and found by what a screen reader hears. Every
+wait is bounded (timing)."""
+import re
+from pathlib import Path
+
+import timing
+import x_session
+from failures import SuiteStopped
+
+
+class MainWindow:
+    def __init__(self, backend):
+        self.backend = backend
+        self.layout = backend.layout
+        self.work = backend.work
+        # The draws of each start: {press number: (range, number shown)}, where the press number
+        # counts the presses of the draw button since the program started.
+        self.draws_of_starts = []
+        self.presses = 0
+        # What each edit box was last given, by typing or a paste.
+        self.given = {}
+
+    # --- the program ---------------------------------------------------------------------------
+
+    def start(self, wrapper=()):
+        self.backend.start(wrapper)
+        self.draws_of_starts.append({})
+        self.presses = 0
+        self.given = {}
+
+    def activate(self):
+        x_session.activate(self.backend.window)
+
+    def screenshot(self, name, window=None):
+        self.backend.screenshot(name, window)
+
+    # --- reading ---------------------------------------------------------------------------------
+
+    def read(self, name):
+        """What the control shows: an edit box's text, a label's or a button's own."""
+        return self.backend.read_text(name)
+
+    def wait_focus(self, name):
+        """(whether the focus came to the control within the bound, the control that has it)."""
+        return self.backend.wait_focus(name)
+
+    def wait_result(self, pattern, what, seconds=15):
+        """Waits, bounded, until the result box's text matches `pattern` whole; returns it, or stops
+        the suite saying `what` was expected."""
+        held = [None]
+
+        def shown():
+            held[0] = self.read(self.layout.result)
+            return re.fullmatch(pattern, held[0])
+        if not timing.wait_until(shown, seconds, 0.02):
+            raise SuiteStopped(f"{what}: the result box shows {held[0]!r}")
+        return held[0]
+
+    # --- input ---------------------------------------------------------------------------------
+
+    def press(self, *keys):
+        x_session.press_keys(*keys)
+
+    def click(self, name, repeat=1):
+        self.backend.click(name, repeat)
+
+    def focus(self, name):
+        """Puts the focus on the control, so that keys pressed next go to it: clicks it and waits,
+        bounded, until it has the focus (a key pressed at once after a click was now and then lost
+        on a busy machine); stops the suite when the focus does not come. A control that already
+        has the focus in the active window is not clicked: the focus could not show that such a
+        click had been taken, and a key pressed after it was now and then lost under Wine."""
+        if self.backend.has_focus(name) and self.backend.main_window_active():
+            return
+        self.click(name)
+        matched, got = self.wait_focus(name)
+        if not matched:
+            raise SuiteStopped(f"a click on {name} left the focus on {got}")
+
+    def type_into(self, box, text):
+        """Replaces the text of an edit box by typing, or empties it, and waits, bounded, until the
+        box holds the text: what follows starts from it."""
+        self.focus(box)
+        self.press(*self.backend.select_all_keys, "BackSpace")
+        if text:
+            x_session.type_text(text)
+        held = [None]
+
+        def typed():
+            held[0] = self.read(box)
+            return held[0] == text
+        if not timing.wait_until(typed, 10, 0.05):
+            raise SuiteStopped(f"{box} holds {held[0]!r} after typing {text!r} into it")
+        self.given[box] = text
+
+    def set_range(self, first, last):
+        self.type_into(self.layout.first, first)
+        self.type_into(self.layout.last, last)
+
+    def paste(self, box, path):
+        """Pastes the file's text over all the edit box holds with Ctrl+V. Waits, bounded, until
+        the box holds as much of it as it takes (the layout's text_limit), so that nothing that
+        follows can overtake a long paste; returns what the box then holds."""
+        self.backend.put_on_clipboard(path)
+        self.focus(box)
+        self.press(*self.backend.select_all_keys, "ctrl+v")
+        taken = self.layout.taken(box, Path(path).read_text(encoding="utf-8"))
+        held = [None]
+
+        def arrived():
+            held[0] = self.read(box)
+            return held[0] == taken
+        timing.wait_until(arrived, 60, 0.2)
+        self.given[box] = held[0]
+        return held[0]
+
+    # --- the two buttons -----------------------------------------------------------------------
+
+    def press_draw(self, by_key=None):
+        """Presses the draw button: a click, or `by_key` on the focused button."""
+        if by_key:
+            self.press(by_key)
+        else:
+            self.click(self.layout.draw)
+        self.presses += 1
+
+    def draw(self, by_key=None):
+        """Presses the draw button and returns the number it shows, read once the result box holds
+        one (it is empty before: the caller clears it or starts so). Stops the suite when none
+        comes. Every number is kept with the range it came from, by its press number."""
+        first, last = (self.given.get(box, "") for box in (self.layout.first, self.layout.last))
+        self.press_draw(by_key)
+        number = self.wait_result(r"\d+", f"draw {self.presses} from {first[:20]!r}..{last[:20]!r}")
+        self.draws_of_starts[-1][self.presses] = ((first, last), number)
+        return number
+
+    def clear(self):
+        """Clicks the clear button and waits, bounded, until the result box is empty."""
+        self.click(self.layout.clear)
+        self.wait_result("", "after a click on the clear button")
+
+    # --- message boxes -------------------------------------------------------------------------
+
+    def wait_box(self):
+        """(title, message) of the box that opened, or None when none did within the bound."""
+        return self.backend.wait_box()
+
+    def box_buttons(self):
+        return self.backend.box_buttons
+
+    def box_window(self):
+        return self.backend.box_window()
+
+    def box_open(self):
+        return self.backend.box_open()
+
+    def answer_box(self):
+        """Answers the open box with its button, and waits, bounded, until the main window takes
+        input again or the next box has opened."""
+        self.backend.close_box()
+        if not timing.wait_until(lambda: self.box_open() or self.backend.main_window_ready(),
+                                 10, 0.05):
+            raise SuiteStopped("the main window did not take input again after the box")
+
+    def settle(self):
+        """Gives the main window the keys back after the last box, as a teacher's click would."""
+        self.backend.settle()
+
+    def another_box_follows(self):
+        """After a box was answered: whether another box opens. The result is read back first, a
+        question the program answers only between its boxes or once the draw is done, so that a
+        box on its way is not missed."""
+        self.read(self.layout.result)
+        return self.box_open()

@@ -1,0 +1,73 @@
+"""The main window's client area as a person sees it: one screenshot's RGB pixels, read through
+ImageMagick (a P6 portable pixmap) at the layout's coordinates, and the rules that tell text and a
+selection's highlight from the window's grey."""
+import re
+
+import timing
+import x_session
+from failures import SuiteStopped
+
+
+class Picture:
+    def __init__(self, window, name):
+        backend = window.backend
+        shot = window.work / f"{name}.png"
+        x_session.screenshot(shot)
+        x0, y0 = backend.client_origin()
+        layout = window.layout
+        data = timing.run(["convert", shot, "-crop", f"{layout.width}x{layout.height}+{x0}+{y0}",
+                           "+repage", "-depth", "8", "ppm:-"], 60, capture_output=True).stdout
+        found = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        if found is None:
+            raise SuiteStopped(f"cannot read the screenshot {shot}")
+        self.width = int(found.group(1))
+        self.pixels = data[found.end():]
+        self.layout = layout
+
+    def rgb(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.pixels[at:at + 3]) if len(self.pixels) >= at + 3 else (255, 255, 255)
+
+    def inside(self, name, inset=0):
+        """[(x, y, (r, g, b))] of the control's rectangle, `inset` pixels in from its edges."""
+        row = self.layout.controls[name]
+        return [(x, y, self.rgb(row["left"] + x, row["top"] + y))
+                for y in range(inset, row["height"] - inset) for x in range(inset, row["width"] - inset)]
+
+
+def ink(rgb):
+    """A pixel of text on the window's light grey, antialiased edges included."""
+    return sum(rgb) < 3 * 170
+
+
+def coloured(rgb):
+    """A pixel of a selection's highlight: no grey, black or white of text and frames has it."""
+    return max(rgb) - min(rgb) > 60
+
+
+def highlight(picture, name):
+    """(coloured pixels, the area of the rectangle around them) inside an edit box's frame."""
+    points = [(x, y) for x, y, rgb in picture.inside(name, inset=4) if coloured(rgb)]
+    if not points:
+        return 0, 0
+    xs, ys = [x for x, _ in points], [y for _, y in points]
+    return len(points), (max(xs) - min(xs) + 1) * (max(ys) - min(ys) + 1)
+
+
+def shows_selection(picture, name):
+    """A selection's highlight is a filled block behind at least a character: a few stray coloured
+    pixels (antialiasing, a caret) are none."""
+    count, area = highlight(picture, name)
+    return count >= 30 and count >= area // 2
+
+
+def until_seen_right(window, name, faults):
+    """Screenshots the window until `faults(picture)` finds none, bounded: a busy machine may paint
+    late. Returns the faults of the last picture."""
+    found = []
+
+    def painted_right():
+        found[:] = faults(Picture(window, name))
+        return not found
+    timing.wait_until(painted_right, 10, 0.5)
+    return found

@@ -1,0 +1,179 @@
+"""The Windows program as a back end: kestavo.exe under Wine (wine.py), read back through the
+Win32 API and MSAA by the long-lived Win32 helper (win32/driver.cpp), which runs in the same Wine.
+For the shipped 32-bit program, the file driven is the one in the zip, once it is known to be the
+one just built."""
+import os
+import time
+import zipfile
+from pathlib import Path
+
+import timing
+import x_session
+from backend import Backend
+from failures import SuiteStopped
+from layout import Layout
+from read_back import ReadBackHelper
+from wine import Wine, WineError, pe_machine
+
+
+def shipped_program(zip_path, built, work):
+    """kestavo.exe as the zip carries it, once it is known to be the file just built."""
+    with zipfile.ZipFile(zip_path) as archive:
+        shipped = archive.read("kestavo.exe")
+    if shipped != Path(built).read_bytes():
+        raise SuiteStopped(f"kestavo.exe in {zip_path} is not {built}")
+    program = work / "shipped" / "kestavo.exe"
+    program.parent.mkdir()
+    program.write_bytes(shipped)
+    print(f"driving kestavo.exe from {zip_path} (the same bytes as {built})", flush=True)
+    return str(program)
+
+
+def ensure_locale(lang):
+    """Wine renders Chinese only under a Chinese locale, which may have to be made first."""
+    wanted = lang.lower().replace("-", "")
+    known = (timing.output(["locale", "-a"]) or "").lower().replace("-", "").split()
+    if lang.split(".")[0] not in ("C", "POSIX") and wanted not in known:
+        base, _, charset = lang.partition(".")
+        timing.run(["localedef", "-i", base, "-f", charset or "UTF-8", lang], 300, check=True)
+
+
+def start_wine(options, work, stack, started):
+    """The Wine the program runs under, booted in its prefix; stopped when the run ends."""
+    ensure_locale(options.lang)
+    try:
+        wine = Wine(pe_machine(options.exe), options.wine_prefix, timing.scale())
+    except WineError as error:
+        raise SuiteStopped(str(error)) from None
+    if options.zip:
+        options.exe = shipped_program(options.zip, options.exe, work)
+    stack.callback(wine.stop)
+    try:
+        wine.start(work, {**os.environ, "LANG": options.lang, "LC_ALL": options.lang})
+    except WineError as error:
+        raise SuiteStopped(str(error)) from None
+    print(f"Wine ({wine.arch}) ready in {time.monotonic() - started:.0f} s", flush=True)
+    return wine
+
+
+class WindowsProgram(Backend):
+    name = "windows"
+    read_through = "the Win32 helper's window queries"
+    sees_controls = True
+    sees_window_state = True
+    select_all_keys = ("End", "shift+Home")
+    required_icons = [16, 32]
+    # MSAA's roles as the helper names them: a window's own object is its client area.
+    accessible_roles = {"window": {"client"}, "box": {"dialog"}, "edit": {"edit"},
+                        "button": {"button"}, "text": {"label"}}
+    # Wine 8 reports a message box, a button and a label as plain client areas named by their
+    # texts, where Windows says dialog, push button and static text.
+    stand_in_roles = {"box": "client", "button": "client", "text": "client"}
+
+    def __init__(self, options, work, processes, wine):
+        self.wine = wine
+        self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
+        layout = Layout(wine.run([options.layout], os.environ, timing.bound(60)).stdout)
+        helper = ReadBackHelper(wine, options.helper, self.env, work)
+        super().__init__(options, layout, work, processes, helper)
+        self.shot_prefix = f"windows-{wine.arch}-{options.lang.split('.')[0]}"
+        self.desktop = None
+
+    def integer_read_from(self, path):
+        """The integer the program reads from the text in the file, as its own core reads it."""
+        windows_path = "Z:" + str(Path(path).resolve()).replace("/", "\\")
+        result = self.wine.run([self.options.layout, "--text-to-integer", windows_path], os.environ,
+                               timing.bound(60))
+        if result.returncode != 0:
+            raise SuiteStopped(f"the layout tool read no integer from {path}: {result.stderr}")
+        return int(result.stdout)
+
+    def start(self, wrapper=()):
+        if wrapper:
+            raise SuiteStopped("the Windows program runs under no wrapper")
+        self.start_desktop()
+        with open(self.work / "program.log", "ab") as log:
+            self.process = self.processes.adopt(
+                self.wine.popen([self.options.exe], self.env, stdout=log, stderr=log))
+        # Nothing is believed before the window is seen: a program that cannot run may well end
+        # with exit code 0 and show nothing.
+        timing.wait_until(lambda: x_session.find_window(self.layout.caption) or not self.alive(),
+                          60, 0.1)
+        self.window = x_session.find_window(self.layout.caption)
+        if not self.window:
+            ended = "still runs" if self.alive() else f"ended with exit code {self.process.returncode}"
+            raise SuiteStopped(f'the window "{self.layout.caption}" did not appear; the program {ended}')
+        self.learn_controls()
+
+    def start_desktop(self):
+        """Starts Wine's desktop process, once a run, and waits, bounded, until the desktop has its
+        display. The first window of a Wine session starts that process itself but waits for it
+        only 10 s; on a busy machine (the emulated one under load) it is not ready by then, and
+        every program of the session gets no display driver at all: its window cannot be made,
+        nor the box that would say so, and it ends with its start-up failure code 255 ("The
+        explorer process failed to start", Wine says). On Windows the desktop is always there.
+        Nothing may ask Wine for the desktop before this process has made it: it would start a
+        second one and give up after 10 s (so the helper asks only once its X windows are seen)."""
+        if self.desktop is not None:
+            return
+        with open(self.work / "desktop.log", "ab") as log:
+            self.desktop = self.processes.adopt(
+                self.wine.popen(["explorer.exe", "/desktop"], self.env, stdout=log, stderr=log))
+        seconds = timing.bound(60)
+        if not timing.wait_until(lambda: timing.output(["xdotool", "search", "--classname",
+                                                        "^explorer\\.exe$"]), 60, 0.2):
+            raise SuiteStopped(f"Wine's desktop process showed no X window within {seconds:.0f} s "
+                               f"({'still runs' if self.desktop.poll() is None else 'ended'})")
+        answer = self.ask("desktop", self.wait_ms(60), wait_ms=self.wait_ms(60))
+        if not answer["ok"]:
+            raise SuiteStopped(f"Wine's desktop within {seconds:.0f} s: {answer['reason']}")
+
+    def outer_rect(self):
+        window = self.require("window", self.layout.caption)
+        return window["left"], window["top"], window["width"], window["height"]
+
+    def frame_traits(self):
+        return set(self.require("window", self.layout.caption)["styles"])
+
+    def takes_input(self):
+        return self.require("window", self.layout.caption)["enabled"]
+
+    def main_window_ready(self):
+        """Enabled again: a box holds the main window disabled; under Wine it is activated again
+        only by a click or settle()."""
+        return self.takes_input()
+
+    def box_window(self):
+        return x_session.find_window(self.layout.box_title) if self.box_open() else ""
+
+    def close_box(self):
+        # A click on the main window under the box may have raised it over the box; a click that
+        # comes before the box is active again may be lost.
+        box = x_session.find_window(self.layout.box_title)
+        if box:
+            x_session.activate(box)
+        self.require("wait-active", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
+        # Where its button is, is asked only now: a box can be found visible before it is laid out
+        # and centred (seen under emulation: its button "at" the screen's corner, far from the box).
+        shown = self.require("wait-box", 0)
+        if "button_x" not in shown:
+            raise SuiteStopped("no button on the box")
+        button = (shown["button_x"], shown["button_y"])
+        x_session.click_at(*button)
+        closed = self.ask("wait-closed", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
+        if not closed["ok"]:
+            raise SuiteStopped(f"the box did not close on a click at {button}: {closed['reason']}")
+
+    def client_origin(self):
+        """From where the system says a control's centre is: the frame on screen is the window
+        manager's, the client area inside it Wine's."""
+        row = next(iter(self.rows.values()))
+        return (row["centre_x"] - row["left"] - row["width"] // 2,
+                row["centre_y"] - row["top"] - row["height"] // 2)
+
+    def put_on_clipboard(self, path):
+        """The helper puts the text on the clipboard, so Wine has it before the keys ask for it."""
+        self.require("clipboard", "Z:" + str(Path(path).resolve()).replace("/", "\\"))
+
+    def settle(self):
+        x_session.activate(self.window)

@@ -1,0 +1,229 @@
+"""The X session a suite runs in: Xvfb with openbox, the private session and accessibility buses,
+the processes started for the run, and the X tools that see windows from outside (xdotool, xprop,
+xwininfo, ImageMagick's import, xclip). Every call is bounded through timing."""
+import contextlib
+import os
+import re
+import select
+import shlex
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+import timing
+from failures import SuiteStopped
+from layout import SCREEN_HEIGHT, SCREEN_WIDTH
+
+OPENBOX_CONFIG = "/etc/xdg/openbox/rc.xml"
+
+
+class Processes:
+    """Processes started in groups of their own, all ended on close whatever happened."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, start_new_session=True, **kwargs)
+        self.started.append(process)
+        return process
+
+    def adopt(self, process):
+        """A process started elsewhere (under Wine) in a group of its own, ended with the rest."""
+        self.started.append(process)
+        return process
+
+    def close(self):
+        for process in reversed(self.started):
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(process.pid, signal.SIGKILL)
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                process.wait(timeout=timing.bound(5))
+
+
+def first_line(read_end, seconds):
+    """The first line a started process writes to the pipe `read_end`, or "" when none comes
+    within bound(seconds) or the pipe closes first."""
+    text = b""
+    end = time.monotonic() + timing.bound(seconds)
+    with os.fdopen(read_end, "rb", buffering=0) as pipe:
+        while b"\n" not in text:
+            left = end - time.monotonic()
+            if left <= 0 or not select.select([pipe], [], [], left)[0]:
+                return ""
+            chunk = pipe.read(256)
+            if not chunk:
+                break
+            text += chunk
+    return text.split(b"\n")[0].decode(errors="replace").strip()
+
+
+def start_screen(processes, work):
+    """Xvfb on a free display, with openbox managing its windows; sets DISPLAY."""
+    read_end, write_end = os.pipe()
+    # -noreset: an X server resets when its last client leaves, and refuses whoever connects
+    # meanwhile; the tools asked before the window manager is up would now and then make it refuse
+    # the manager. -r: without key repeat, since on a busy machine a key's release can come later
+    # than the repeat delay, and the server then types the key again (a second "|" marker).
+    with open(work / "xvfb.log", "wb") as log:
+        processes.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                         f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset", "-r"],
+                        pass_fds=(write_end,), stdout=log, stderr=log)
+    os.close(write_end)
+    number = first_line(read_end, 30)
+    if not number:
+        raise SuiteStopped("Xvfb did not start: " + (work / "xvfb.log").read_text(errors="replace"))
+    os.environ["DISPLAY"] = f":{number}"
+    os.environ.pop("WAYLAND_DISPLAY", None)
+    # openbox elides a title that does not fit beside its buttons, and a message box is too narrow
+    # for its title beside four: with only the close button it reads in full.
+    config = work / "openbox-rc.xml"
+    config.write_text(re.sub(r"<titleLayout>.*?</titleLayout>", "<titleLayout>NLC</titleLayout>",
+                             Path(OPENBOX_CONFIG).read_text()))
+    # openbox names itself the window manager early in its start, and a window mapped before the
+    # rest of its start is done is shown only then: the program is started once the command given
+    # to --startup has run, when openbox is done starting.
+    ready = work / "openbox.ready"
+    ready.unlink(missing_ok=True)
+    with open(work / "openbox.log", "wb") as log:
+        openbox = processes.start(["openbox", "--config-file", str(config),
+                                   "--startup", f"touch {shlex.quote(str(ready))}"],
+                                  stdout=log, stderr=log)
+    started = timing.wait_until(lambda: openbox.poll() is not None or ready.exists(), 60)
+    if not started or openbox.poll() is not None:
+        raise SuiteStopped(f"openbox did not finish starting within {timing.bound(60):.0f} s")
+
+
+def start_accessibility_bus(processes, work):
+    """A private session bus with the AT-SPI bus on it, so that a Qt program started afterwards
+    reports its accessible tree without a desktop; sets DBUS_SESSION_BUS_ADDRESS. Returns the
+    addresses of both buses."""
+    read_end, write_end = os.pipe()
+    with open(work / "dbus.log", "wb") as log:
+        processes.start(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+                        pass_fds=(write_end,), stdout=log, stderr=log)
+    os.close(write_end)
+    address = first_line(read_end, 30)
+    if not address:
+        raise SuiteStopped("the session bus did not start: " +
+                           (work / "dbus.log").read_text(errors="replace"))
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+    # Asking for its address starts the accessibility bus by activation.
+    reply = timing.output(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                           "/org/a11y/bus", "org.a11y.Bus.GetAddress"])
+    accessibility_bus = re.search(r'string "([^"]+)"', reply or "")
+    if accessibility_bus is None:
+        raise SuiteStopped(f"no accessibility bus on the private session bus: {reply!r}")
+    # The registry is started on the accessibility bus when first asked for; asked here, within a
+    # bound, it is up before the program, whose accessibility bridge asks it while it starts.
+    ping = timing.output(["dbus-send", f"--bus={accessibility_bus.group(1)}", "--print-reply",
+                          f"--reply-timeout={int(timing.bound(60) * 1000)}",
+                          "--dest=org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                          "org.freedesktop.DBus.Peer.Ping"], 90)
+    if ping is None:
+        raise SuiteStopped(f"the accessibility registry did not answer within "
+                           f"{timing.bound(60):.0f} s")
+    # No screen reader announces itself on this bus, so Qt is told to report all the same.
+    os.environ["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    return os.environ["DBUS_SESSION_BUS_ADDRESS"], accessibility_bus.group(1)
+
+
+def xdotool(*args):
+    timing.run(["xdotool", *args], 60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def press_keys(*keys):
+    xdotool("key", "--delay", 20, *keys)
+
+
+def type_text(text):
+    xdotool("type", "--delay", 20, text)
+
+
+def click_at(x, y, repeat=1):
+    xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, "--delay", 5, 1)
+
+
+def active_window():
+    """The X window that takes the keys now, as the X server says ("" when none)."""
+    return (timing.output(["xdotool", "getactivewindow"]) or "").strip()
+
+
+def activate(window):
+    timing.run(["xdotool", "windowactivate", "--sync", window], 10,
+               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def find_window(title):
+    """The first visible X window with exactly that title, or ""."""
+    found = timing.output(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"])
+    return found.split()[0] if found else ""
+
+
+def property_of(window, name):
+    return timing.output(["xprop", "-id", window, name]) or ""
+
+
+def frame_extents(window):
+    """(left, right, top, bottom): the window manager's frame around the window, in pixels."""
+    values = re.findall(r"-?\d+", property_of(window, "_NET_FRAME_EXTENTS").split("=")[-1])
+    return tuple(map(int, values[:4])) if len(values) >= 4 else (0, 0, 0, 0)
+
+
+def inner_rect(window):
+    """(x, y, width, height) of the window's own area on screen, without the frame."""
+    info = timing.output(["xwininfo", "-id", window]) or ""
+    values = {key: int(value) for key, value in re.findall(
+        r"(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)", info)}
+    return (values.get("Absolute upper-left X", 0), values.get("Absolute upper-left Y", 0),
+            values.get("Width", 0), values.get("Height", 0))
+
+
+def frame_rect(window):
+    """A window's outer rectangle on screen, with the window manager's frame."""
+    x, y, width, height = inner_rect(window)
+    left, right, top, bottom = frame_extents(window)
+    return x - left, y - top, width + left + right, height + top + bottom
+
+
+def icon_sizes(window):
+    icons = property_of(window, "_NET_WM_ICON")
+    return sorted({int(size) for size in re.findall(r"Icon \((\d+) x \d+\)", icons)})
+
+
+def painted(window):
+    """A test of whether an X window shows its content: more than one colour, the same in two
+    looks in a row (a window just raised shows what was on screen there until it repaints)."""
+    looks = []
+
+    def test():
+        look = timing.output(["import", "-window", str(window), "-format",
+                              "%# %[fx:standard_deviation]", "info:"])
+        looks.append(look)
+        return look is not None and look.split()[-1] != "0" and looks[-2:-1] == [look]
+
+    return test
+
+
+def screenshot(target, crop=None):
+    """The whole screen as a PNG at `target`, cut to `crop` (x, y, width, height) if given."""
+    timing.run(["import", "-window", "root", str(target)], 60)
+    if crop is not None:
+        x, y, width, height = crop
+        timing.run(["convert", str(target), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                    str(target)], 60)
+
+
+def set_clipboard(path):
+    """Puts the file's text on the clipboard for a paste, and waits, bounded, until the clipboard
+    gives that text: xclip returns as soon as the copy it leaves serving the clipboard is started,
+    and on a busy machine a paste before that copy has taken the clipboard gets the text put there
+    before (one 1 MiB paste got the previous box's text so)."""
+    timing.run(["xclip", "-selection", "clipboard", "-i", str(path)], 60, check=True,
+               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    text = Path(path).read_text(encoding="utf-8")
+    if not timing.wait_until(lambda: timing.output(["xclip", "-selection", "clipboard", "-o"])
+                             == text, 60, 0.1):
+        raise SuiteStopped(f"the clipboard does not give the text of {path} put on it")
+
