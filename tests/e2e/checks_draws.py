@@ -162,3 +162,21 @@ def check_blocked_number(window, report):
     shown = window.read(layout.result)
     report.check(shown == "0" and not second, "then an empty range draws 0, no second box",
                  f"after the warning: the result box shows {shown!r}; a second box: {second}")
+
+
+def check_long_bounds(window, report):
+    """A program with no box open. Bounds as long as a range box takes, zeros and then a 7, are
+    read whole: every draw gives 7. Catches a program that reads only the start of a long text (a
+    teacher's paste), and one whose box takes less than its limit."""
+    layout = window.layout
+    text = "0" * (layout.controls[layout.first]["text_limit"] - 1) + "7"
+    path = window.work / "long-bound.txt"
+    path.write_text(text, encoding="utf-8")
+    held = [window.paste(box, path) for box in (layout.first, layout.last)]
+    window.clear()
+    number = window.draw()
+    report.check(held == [text, text] and number == "7",
+                 f"bounds of {len(text)} characters, zeros and a 7, draw 7",
+                 f"bounds of {len(text)} characters: the boxes took {[len(h or '') for h in held]} "
+                 f"characters, the draw gave {number!r}")
+    window.clear()

@@ -2,7 +2,8 @@
 program's start. A suite takes the test API (main_window.MainWindow), the report, the run's options
 and its processes."""
 from checks_draws import (check_after_first_draw, check_blocked_number, check_draws,
-                          check_empty_range, check_full_width_digits, check_starts_draw_differently)
+                          check_empty_range, check_full_width_digits, check_long_bounds,
+                          check_starts_draw_differently)
 from checks_keys import (check_enter_does_nothing, check_exit, check_first_focus,
                          check_selection_hidden_while_inactive, check_selection_shown_with_focus,
                          check_space, check_tab_order)
@@ -37,6 +38,7 @@ def end_to_end(window, report, options, processes):
     check_selection_shown_with_focus(window, report)
     check_selection_hidden_while_inactive(window, report, processes)
     check_full_width_digits(window, report)
+    check_long_bounds(window, report)
     check_space(window, report)
     check_exit(window, report, "Escape")
     window.start()
