@@ -33,8 +33,9 @@ def paste_bad_input(window, size):
     box on such input."""
     layout, backend = window.layout, window.backend
     bounds = []
-    for name, text in bad_texts(layout, size).items():
-        path = window.work / f"{name}.txt"
+    for index, (name, text) in enumerate(bad_texts(layout, size).items()):
+        # An ASCII name: the layout tool under Wine reads the file by it.
+        path = window.work / f"bad-input-{index}.txt"
         path.write_text(text, encoding="utf-8")
         held = window.paste(name, path)
         if not held:

@@ -1,5 +1,5 @@
 """The Wine of the machine the driver runs on, with a prefix of its own: the host's 64-bit Wine
-for an x64 build, the emulated machine's 32-bit Wine for the 32-bit one (vm_image.py installs it
+for an x64 build, the emulated machine's 32-bit Wine for the 32-bit one (vm/image.py installs it
 there; the host never has it, and its wine64 "runs" a 32-bit program with exit code 0 and no
 window).
 
@@ -56,7 +56,7 @@ class Wine:
         self.arch, self.prefix, self.scale = arch, prefix, scale
         self.loader, self.server = WINES[arch]
         if not Path(self.server).exists():
-            where = ("the 32-bit program runs in the emulated machine (tests/e2e/x86_runs.py)"
+            where = ("the 32-bit program runs in the emulated machine (tests/e2e/vm/x86_runs.py)"
                      if arch == "x86" else "scripts/install-deps installs it")
             raise WineError(f"this machine has no {arch} Wine ({self.server}): {where}")
         self.env: dict[str, str] = {}

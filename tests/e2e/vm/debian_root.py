@@ -1,10 +1,12 @@
 """Scratch Debian roots, made with debootstrap and apt from a recipe: the emulated machine's disk
-(vm_image.py) and the build and check roots of packaging/linux/build-packages, which use this file
-and nothing else of this folder's.
+(image.py) and the build and check roots of packaging/linux/build-packages, which use this file
+and, through it, the end-to-end runs' time factor (../timing.py), but nothing else of the runs'.
 
 Gets a recipe (a Debian suite, a second architecture if any, packages, locales, modules for an
 initial RAM disk); makes the root in FOLDER/root with its log in FOLDER/setup.log; hands on the
-root's path and a way to run commands inside it.
+root's path, a way to run commands inside it, and `bounded_run`, a command within its bound that
+fails as a SetupError. Every command here has a bound from the time factor: generous ones for the
+downloads and apt (MAKE_SECONDS is a whole root's).
 
 Safety: the host's /dev, /sys and /proc are never bound into a root. Commands run in a private
 mount and PID namespace with a fresh proc and tmpfs for /dev/shm and /tmp, on debootstrap's own
@@ -18,13 +20,35 @@ import re
 import shlex
 import shutil
 import subprocess
+import sys
 import time
 from dataclasses import dataclass
 from pathlib import Path
 
+# The end-to-end runs' time factor is one folder up.
+sys.path.insert(1, str(Path(__file__).resolve().parent.parent))
+import timing  # noqa: E402
+
+# Bounds before the time scale. The downloads come from a mirror of unknown speed: debootstrap's
+# base takes 2 to 5 minutes and the emulated machine's packages 10 to 20 on a busy machine.
+DELETE_SECONDS = 5 * 60
+BOOTSTRAP_SECONDS = 30 * 60
+INSTALL_SECONDS = 60 * 60
+# A whole root's making (DebianRoot.make).
+MAKE_SECONDS = DELETE_SECONDS + BOOTSTRAP_SECONDS + INSTALL_SECONDS
+
 
 class SetupError(RuntimeError):
     """A root cannot be made or used; the message names what is missing."""
+
+
+def bounded_run(argv, seconds: float, what: str, **kwargs) -> subprocess.CompletedProcess:
+    """timing.run, with a command that outlives its bound failing as a SetupError naming `what`."""
+    try:
+        return timing.run(argv, seconds, **kwargs)
+    except subprocess.TimeoutExpired:
+        raise SetupError(f"{what} did not end within {timing.bound(seconds):.0f} s: stopped "
+                         "(KESTAVO_E2E_TIME_SCALE gives a slow machine more time)") from None
 
 
 @dataclass(frozen=True)
@@ -71,7 +95,8 @@ def delete_root(path: Path) -> None:
     mounted = mounts_under(path)
     if mounted:
         raise SetupError(f"not deleting {path}: still mounted there: {', '.join(mounted)}")
-    subprocess.run(["rm", "-rf", "--one-file-system", str(path)], check=True)
+    bounded_run(["rm", "-rf", "--one-file-system", path], DELETE_SECONDS, f"deleting {path}",
+                check=True)
 
 
 # The environment of a command inside a root: none of the host's paths.
@@ -131,10 +156,11 @@ class DebianRoot:
         self.make()
         stamp_file.write_text(stamp)
 
-    def run_inside(self, command: str, what: str) -> str:
-        """Runs a shell command as root inside the root; output goes to the log and is returned."""
-        done = subprocess.run(inside(self.path, command), env=INSIDE_ENV, capture_output=True,
-                              text=True, check=False)
+    def run_inside(self, command: str, what: str, seconds: float) -> str:
+        """Runs a shell command as root inside the root within bound(seconds); output goes to the
+        log and is returned."""
+        done = bounded_run(inside(self.path, command), seconds, f"{what} in the {self.name} root",
+                           env=INSIDE_ENV, capture_output=True, text=True)
         with self.log.open("a") as log:
             log.write(f"$ {command}\n{done.stdout}{done.stderr}")
         if done.returncode != 0:
@@ -149,7 +175,9 @@ class DebianRoot:
                 "--kill-child", "debootstrap", "--variant=minbase", self.recipe.suite,
                 str(self.path), host_mirror()]
         with self.log.open("a") as log:
-            done = subprocess.run(argv, stdout=log, stderr=subprocess.STDOUT, check=False)
+            done = bounded_run(argv, BOOTSTRAP_SECONDS,
+                               f"debootstrap of Debian {self.recipe.suite}", stdout=log,
+                               stderr=subprocess.STDOUT)
         if done.returncode != 0:
             tail = "\n".join(self.log.read_text().splitlines()[-15:])
             raise SetupError(f"debootstrap of Debian {self.recipe.suite} failed:\n{tail}")
@@ -172,4 +200,5 @@ class DebianRoot:
         if recipe.locales:
             (self.path / "etc/locale.gen").write_text("".join(f"{line}\n" for line in recipe.locales))
             steps.append("locale-gen")
-        self.run_inside(" && ".join(steps), f"installing the packages of {self.name}")
+        self.run_inside(" && ".join(steps), f"installing the packages of {self.name}",
+                        INSTALL_SECONDS)

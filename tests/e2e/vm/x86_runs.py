@@ -3,32 +3,40 @@
 side of those runs.
 
 Gets, from CTest, each suite as a name and its driver.py arguments; the host files a run needs are
-the values of the driver's file options (FILE_OPTIONS). Makes the job (driver.py and its modules,
-those files, the suites' list and their bounds), boots the machine once with it (vm_image.py for
-the disks, vm_machine.py for the boot), where guest_runs.py runs the suites two at a time. Hands on
-each suite's whole log, exit code, time and work folder (its program's and helper's logs, its
-screenshot at failure) under the results folder, which the suite's own CTest entry shows (--show).
+the values of the driver's file options (FILE_OPTIONS). Makes the job (driver.py and every module
+of tests/e2e, those files, the suites' list and their bounds, and guest_runs.py), boots the machine
+once with it (image.py for the disks, machine.py for the boot), where guest_runs.py runs the
+suites two at a time. Hands on each suite's whole log, exit code, time and work folder (its
+program's and helper's logs, its screenshot at failure) under the results folder, which the
+suite's own CTest entry shows (--show). Every bound comes from the time factor (../timing.py);
+RUN_SECONDS is the bound of the whole run, and CTest's is drawn from it (--print-bound).
 
-  x86_runs.py --results DIR --screenshots DIR [--run NAME DRIVER-ARGS...]...
+  x86_runs.py --results DIR --screenshots DIR [--ctest-timeout SECONDS] [--run NAME ARGS...]...
       runs every suite. Exits with 0 when the machine ran its job, whatever the suites gave.
+      With --ctest-timeout (CTest's bound, time scale included), fails at once unless this run's
+      own bounds end before it.
   x86_runs.py --results DIR --show NAME
       prints a suite's log and exits with its code.
+  x86_runs.py --print-bound
+      prints the seconds CTest allows a whole run, before the time scale.
 """
 
 from __future__ import annotations
 
 import json
-import os
 import shutil
 import sys
 import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
+E2E = HERE.parent
+# driver.py, its modules and the time factor are the end-to-end runs', one folder up.
+sys.path.insert(1, str(E2E))
+import timing  # noqa: E402
 from debian_root import SetupError  # noqa: E402
-from vm_image import ensure_image  # noqa: E402
-from vm_machine import Machine  # noqa: E402
+from image import ENSURE_SECONDS, GUEST_PREFIX, ensure_image  # noqa: E402
+from machine import STEPS_SECONDS, Machine  # noqa: E402
 
 # The driver's options whose values are files of the host, carried into the job.
 FILE_OPTIONS = ("--exe", "--helper", "--layout", "--zip", "--front-end-test")
@@ -39,10 +47,11 @@ VM_TIME_SCALE = 4
 # most three suites each.
 SUITE_SECONDS = 15 * 60
 VM_SECONDS = 50 * 60
-
-
-def user_time_scale() -> float:
-    return float(os.environ.get("KESTAVO_E2E_TIME_SCALE") or 1)
+# The whole run: the image (waiting for another run's making of it, and making it), the machine's
+# steps and its boot, and a minute to copy the results back. CTest's bound is a minute more, so
+# that this run's own bounds always report first.
+RUN_SECONDS = ENSURE_SECONDS + STEPS_SECONDS + VM_SECONDS + 60
+CTEST_SECONDS = RUN_SECONDS + 60
 
 
 def parse(argv: list[str]) -> tuple[dict[str, str], list[tuple[str, list[str]]]]:
@@ -86,11 +95,13 @@ def show(results: Path, name: str) -> int:
 
 
 def guest_job(runs, job: Path) -> None:
-    """The job folder: driver.py and its modules, every file a run names (copied and named by
-    their place in the job), the suites' list and the script that runs them (guest_runs.py)."""
-    (job / "e2e").mkdir(parents=True)
-    for module in HERE.glob("*.py"):
+    """The job folder: driver.py and every module beside it, every file a run names (copied and
+    named by their place in the job), the suites' list and the script that runs them
+    (guest_runs.py, in e2e/vm as here, so that it finds driver.py one folder up)."""
+    (job / "e2e" / "vm").mkdir(parents=True)
+    for module in E2E.glob("*.py"):
         shutil.copyfile(module, job / "e2e" / module.name)
+    shutil.copyfile(HERE / "guest_runs.py", job / "e2e" / "vm" / "guest_runs.py")
     files: dict[str, str] = {}
     suites = []
     for name, args in runs:
@@ -105,15 +116,16 @@ def guest_job(runs, job: Path) -> None:
                 shutil.copyfile(host_file, job / files[host_file])
             guest_args[index + 1] = "/job/" + files[host_file]
         suites.append([name, guest_args])
-    scale = user_time_scale()
+    # The suite's bound is the host's, time scale included: the guest's factor is for its waits.
     (job / "suites.json").write_text(json.dumps(
-        {"suite_seconds": SUITE_SECONDS * scale, "suites": suites}, ensure_ascii=False))
+        {"suite_seconds": timing.bound(SUITE_SECONDS), "prefix": GUEST_PREFIX, "suites": suites},
+        ensure_ascii=False))
     (job / "run").write_text(
         "export LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1\n"
-        f"export KESTAVO_E2E_TIME_SCALE={VM_TIME_SCALE * scale}\n"
+        f"export KESTAVO_E2E_TIME_SCALE={VM_TIME_SCALE * timing.user_scale()}\n"
         "mkdir -p out\n"
         "cut -d' ' -f1 /proc/uptime > out/booted-seconds\n"
-        "python3 -u /job/e2e/guest_runs.py /job/suites.json /job/out\n")
+        "python3 -u /job/e2e/vm/guest_runs.py /job/suites.json /job/out\n")
 
 
 def run_in_machine(runs, results: Path, screenshots: Path) -> None:
@@ -122,8 +134,7 @@ def run_in_machine(runs, results: Path, screenshots: Path) -> None:
     note(results, f"  image {image.folder}: ready in {seconds:.0f} s")
     job = results / "job"
     guest_job(runs, job)
-    result = Machine(image).run(job, results / "machine", VM_SECONDS * user_time_scale(),
-                                sys.stdout)
+    result = Machine(image).run(job, results / "machine", VM_SECONDS, sys.stdout)
     shutil.rmtree(job, ignore_errors=True)
     booted = result.out / "booted-seconds"
     if booted.exists():
@@ -148,7 +159,21 @@ def run_in_machine(runs, results: Path, screenshots: Path) -> None:
         raise SetupError(f"the emulated machine did not finish its job: {result.why()}")
 
 
+def outlived_by_ctest(ctest_timeout: float) -> str | None:
+    """Why CTest would stop this run before its own bounds do, if it would: the build was
+    configured with a smaller KESTAVO_E2E_TIME_SCALE than this run has."""
+    own = timing.bound(RUN_SECONDS)
+    if own < ctest_timeout:
+        return None
+    return (f"CTest stops this run after {ctest_timeout:.0f} s, before its own bounds ({own:.0f} s "
+            f"with KESTAVO_E2E_TIME_SCALE={timing.user_scale():g}): configure the build again "
+            "with this time scale")
+
+
 def main() -> int:
+    if sys.argv[1:] == ["--print-bound"]:
+        print(CTEST_SECONDS)
+        return 0
     options, runs = parse(sys.argv[1:])
     results = Path(options["--results"])
     if "--show" in options:
@@ -159,6 +184,11 @@ def main() -> int:
     screenshots.mkdir(parents=True, exist_ok=True)
     began = time.monotonic()
     note(results, "32-bit Windows runs: in the emulated machine")
+    if "--ctest-timeout" in options:
+        why = outlived_by_ctest(float(options["--ctest-timeout"]))
+        if why:
+            note(results, f"FAIL: {why}")
+            return 1
     try:
         run_in_machine(runs, results, screenshots)
     except SetupError as error:

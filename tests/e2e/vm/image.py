@@ -2,14 +2,16 @@
 screen and a Wine prefix already booted, made once per recipe into a machine-wide cache.
 
 Gets nothing but its recipe below; makes the root (debian_root.py), its disk image, the kernel and
-initial RAM disk beside it, and boots the machine once (vm_machine.py) to boot the Wine prefix in
+initial RAM disk beside it, and boots the machine once (machine.py) to boot the Wine prefix in
 it; hands on the Image, the files one boot needs. Each image sits in a folder of the cache
 (scripts/cache-folder) named by a hash of everything that makes it (the root's recipe, the guest's
 init script, the prefix's boot), so a changed recipe makes a new one beside the old. An image is
 made in a folder of its own and renamed into place only when complete, under a lock, so that a
-half-made image is never used and two runs never make one at once.
+half-made image is never used and two runs never make one at once. Every step, and the wait for
+another run's making, has a bound from the time factor (../timing.py); ENSURE_SECONDS is the
+bound of all of it.
 
-  vm_image.py [--print-folder]     makes the image unless it is cached; says where it is
+  image.py [--print-folder]     makes the image unless it is cached; says where it is
 """
 
 from __future__ import annotations
@@ -19,18 +21,20 @@ import fcntl
 import hashlib
 import os
 import shutil
-import subprocess
 import sys
 import time
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
+# wine.py and the time factor are the end-to-end runs', one folder up.
+sys.path.insert(1, str(HERE.parent))
+import timing  # noqa: E402
 import wine  # noqa: E402
-from debian_root import DebianRoot, Recipe, SetupError, delete_root  # noqa: E402
-from vm_machine import GUEST_INIT, Machine, folder_mib  # noqa: E402
+from debian_root import (DELETE_SECONDS, MAKE_SECONDS, DebianRoot, Recipe, SetupError,  # noqa: E402
+                         bounded_run, delete_root)
+from machine import DISK_SECONDS, GUEST_INIT, STEPS_SECONDS, Machine, folder_mib  # noqa: E402
 
-INIT = HERE / "vm" / "init"
+INIT = HERE / "init"
 # Bumped whenever the way an image is made changes in a way the hash does not see (debian_root.py).
 IMAGE_VERSION = "2"
 RECIPE = Recipe(
@@ -52,14 +56,27 @@ BOOT_PREFIX_JOB = ("".join(f"export {name}='{value}'\n" for name, value in BOOT_
                    + '"$WINELOADER" wineboot -i && "$WINESERVER" -w\n')
 # Room for the prefix and the runs' files beyond what the root holds.
 IMAGE_SLACK_MIB = 3072
-PREFIX_BOOT_SECONDS = 1200
+# The strippers of Wine's Windows DLLs, by the name of their folder (one of each in the root).
+STRIPPERS = {"i386-windows": "i686-w64-mingw32-strip", "x86_64-windows": "x86_64-w64-mingw32-strip"}
+# Bounds before the time scale: scripts/cache-folder; stripping one folder of DLLs; making the
+# root's disk image (a few GiB); the prefix's boot under emulation (about 5 minutes).
+CACHE_FOLDER_SECONDS = 30
+STRIP_SECONDS = 5 * 60
+IMAGE_DISK_SECONDS = 10 * 60
+PREFIX_BOOT_SECONDS = 20 * 60
+# One making of the image, step by step as make_image goes; a run that finds another making it
+# waits for as long, and then makes it itself if that one failed: ENSURE_SECONDS in all.
+MAKING_SECONDS = (DELETE_SECONDS + MAKE_SECONDS + len(STRIPPERS) * STRIP_SECONDS + DISK_SECONDS
+                  + IMAGE_DISK_SECONDS + DELETE_SECONDS + STEPS_SECONDS + PREFIX_BOOT_SECONDS)
+ENSURE_SECONDS = CACHE_FOLDER_SECONDS + 2 * MAKING_SECONDS
 
 
 def cache_folder() -> Path:
     """Where the machine-wide caches are kept: the image, and beside it the compiler's and
     clang-tidy's (scripts/cache-folder says where for the shell scripts)."""
-    return Path(subprocess.run([str(HERE.parent.parent / "scripts" / "cache-folder")],
-                               capture_output=True, text=True, check=True).stdout.strip())
+    done = bounded_run([HERE.parents[2] / "scripts" / "cache-folder"], CACHE_FOLDER_SECONDS,
+                       "scripts/cache-folder", capture_output=True, text=True, check=True)
+    return Path(done.stdout.strip())
 
 
 def recipe_hash() -> str:
@@ -85,19 +102,16 @@ class Image:
 
 def strip_windows_debug_sections(root: Path) -> None:
     """Drops the debug sections of Wine's Windows DLLs: half the root and every prefix."""
-    strippers = {"i386-windows": "i686-w64-mingw32-strip",
-                 "x86_64-windows": "x86_64-w64-mingw32-strip"}
     for folder in root.glob("usr/lib/**/wine/*-windows"):
-        stripper = strippers.get(folder.name)
+        stripper = STRIPPERS.get(folder.name)
         if stripper is None:
             continue
         if shutil.which(stripper) is None:
             raise SetupError(f"{stripper} is missing (binutils-mingw-w64)")
-        files = [str(f) for f in folder.iterdir() if f.is_file() and not f.is_symlink()]
+        files = [f for f in folder.iterdir() if f.is_file() and not f.is_symlink()]
         # Files that are not PE images are reported and left as they are.
-        for start in range(0, len(files), 200):
-            subprocess.run([stripper, "--strip-debug", *files[start:start + 200]],
-                           capture_output=True, check=False)
+        bounded_run([stripper, "--strip-debug", *files], STRIP_SECONDS,
+                    f"stripping the DLLs of {folder}", capture_output=True)
 
 
 def make_image(work: Path) -> None:
@@ -118,9 +132,9 @@ def make_image(work: Path) -> None:
     (root.path / GUEST_INIT.lstrip("/")).chmod(0o755)
     (root.path / "job").mkdir(exist_ok=True)
     size = folder_mib(root.path) + IMAGE_SLACK_MIB
-    done = subprocess.run(["mke2fs", "-q", "-F", "-t", "ext4", "-L", "kestavo-root", "-d",
-                           str(root.path), str(image.disk), f"{size}M"],
-                          capture_output=True, text=True, check=False)
+    done = bounded_run(["mke2fs", "-q", "-F", "-t", "ext4", "-L", "kestavo-root", "-d",
+                        root.path, image.disk, f"{size}M"], IMAGE_DISK_SECONDS,
+                       "making the root's disk image", capture_output=True, text=True)
     if done.returncode != 0:
         raise SetupError(f"mke2fs could not make the root's disk image: {done.stderr.strip()}")
     delete_root(root.path)
@@ -136,13 +150,24 @@ def make_image(work: Path) -> None:
 
 
 @contextlib.contextmanager
-def locked(path: Path):
+def locked(path: Path, seconds: float):
+    """Holds the lock at path, waiting at most bound(seconds) for another run that holds it."""
     with path.open("w") as lock:
-        try:
-            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        except BlockingIOError:
+
+        def taken() -> bool:
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                return False
+            return True
+
+        if not taken():
             print(f"vm image: waiting for another run making it ({path})", flush=True)
-            fcntl.flock(lock, fcntl.LOCK_EX)
+            if not timing.wait_until(taken, seconds, interval=2):
+                raise SetupError(
+                    f"another run has held {path} for {timing.bound(seconds):.0f} s, longer than "
+                    "making the image may take: end that run (`fuser -v` on the lock names it) "
+                    "and start again")
         yield
 
 
@@ -160,7 +185,7 @@ def ensure_image() -> tuple[Image, float]:
     if os.geteuid() != 0:
         raise SetupError("making the emulated machine's image needs root (debootstrap, chroot)")
     cache.mkdir(parents=True, exist_ok=True)
-    with locked(cache / f"{name}.lock"):
+    with locked(cache / f"{name}.lock", MAKING_SECONDS):
         if not image.complete():
             work = cache / f"{name}.partial"
             delete_root(work)

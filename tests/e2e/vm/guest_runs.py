@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Runs the suites of a job inside the emulated machine: the guest's side of the 32-bit runs.
+
+Gets the job's list (x86_runs.py made it): each suite's name and driver.py arguments, the bound of
+one suite (the host's, time scale included) and the Wine prefix booted into the image. Runs each
+as a driver.py run (one folder up, with the modules it imports), as many at a time as the machine
+has CPUs (a suite under emulation keeps about one CPU busy). Each lane is a Wine prefix of its
+own, for a wineserver (and with it the clipboard and the desktop) of its own: the first lane runs
+in the booted prefix, every other in a copy of it, made before any lane starts. A suite that
+outlives its bound is stopped and fails with its log. Hands on, under OUT/runs: NAME.log (the
+suite's output), NAME.status (its exit code), NAME.seconds and NAME/ (the driver's work folder);
+and the screenshots under OUT/screenshots. The console says when each suite starts and ends. Its
+own waits have bounds from the time factor (../timing.py), which in the guest is the user's times
+the emulation's (x86_runs.py sets it).
+
+  guest_runs.py JOB.json OUT
+"""
+
+from __future__ import annotations
+
+import json
+import os
+import queue
+import signal
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+E2E = Path(__file__).resolve().parent.parent
+# driver.py, wine.py and the time factor are one folder up.
+sys.path.insert(1, str(E2E))
+import timing  # noqa: E402
+import wine  # noqa: E402
+
+# Bounds before the time scale: a stopped suite's driver ending its program and its X screen, as
+# on Ctrl+C; its end once killed; its Wine's; a copy of the booted prefix.
+STOP_GRACE_SECONDS = 15
+KILLED_SECONDS = 10
+WINESERVER_SECONDS = 15
+PREFIX_COPY_SECONDS = 60
+console = threading.Lock()
+
+
+def say(line: str) -> None:
+    with console:
+        print(line, flush=True)
+
+
+def stop(driver: subprocess.Popen, prefix: str, log) -> None:
+    """Ends a suite that outlived its bound: the driver as on Ctrl+C, so that it closes what it
+    started, then whatever is left of it and of its Wine. What does not end is said in its log."""
+    os.killpg(driver.pid, signal.SIGINT)
+    try:
+        driver.wait(timeout=timing.bound(STOP_GRACE_SECONDS))
+    except subprocess.TimeoutExpired:
+        os.killpg(driver.pid, signal.SIGKILL)
+        try:
+            driver.wait(timeout=timing.bound(KILLED_SECONDS))
+        except subprocess.TimeoutExpired:
+            log.write(f"the driver did not end within {timing.bound(KILLED_SECONDS):.0f} s of "
+                      "being killed\n")
+    server = wine.WINES["x86"][1]
+    try:
+        timing.run([server, "-k"], WINESERVER_SECONDS,
+                   env={**os.environ, **wine.environment("x86", prefix)})
+    except subprocess.TimeoutExpired:
+        log.write(f"wineserver -k did not end within {timing.bound(WINESERVER_SECONDS):.0f} s\n")
+
+
+def run_suite(name: str, args: list[str], prefix: str, out: Path, seconds: float) -> int:
+    argv = [sys.executable, "-u", str(E2E / "driver.py"), *args, "--wine-prefix", prefix,
+            "--screenshots", str(out / "screenshots"), "--work", str(out / "runs" / name)]
+    with (out / "runs" / f"{name}.log").open("w") as log:
+        driver = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT,
+                                  start_new_session=True)
+        try:
+            return driver.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            stop(driver, prefix, log)
+            log.write(f"FAIL: the suite did not end within {seconds:.0f} s: stopped\n")
+            return 1
+
+
+def run_lane(lane: int, prefix: str, suites: queue.Queue, out: Path, seconds: float) -> None:
+    while True:
+        try:
+            name, args = suites.get_nowait()
+        except queue.Empty:
+            return
+        say(f"== {name} (lane {lane + 1})")
+        began = time.monotonic()
+        code = run_suite(name, args, prefix, out, seconds)
+        took = time.monotonic() - began
+        (out / "runs" / f"{name}.status").write_text(f"{code}\n")
+        (out / "runs" / f"{name}.seconds").write_text(f"{took:.0f}\n")
+        say(f"== {name}: exit code {code} in {took:.0f} s")
+
+
+def main() -> int:
+    job, out = json.loads(Path(sys.argv[1]).read_text()), Path(sys.argv[2])
+    (out / "runs").mkdir(parents=True, exist_ok=True)
+    (out / "screenshots").mkdir(exist_ok=True)
+    suites: queue.Queue = queue.Queue()
+    for name, args in job["suites"]:
+        suites.put((name, args))
+    count = suites.qsize()
+    lanes = min(os.cpu_count() or 1, count)
+    booted = job["prefix"]
+    prefixes = [booted] + [f"{booted}-{lane}" for lane in range(1, lanes)]
+    for copy in prefixes[1:]:
+        timing.run(["cp", "-a", booted, copy], PREFIX_COPY_SECONDS, check=True)
+    suite_seconds = job["suite_seconds"]
+    threads = [threading.Thread(target=run_lane, daemon=True,
+                                args=(lane, prefixes[lane], suites, out, suite_seconds))
+               for lane in range(lanes)]
+    for thread in threads:
+        thread.start()
+    # However the suites fall to the lanes, no lane runs longer than all of them stopped at their
+    # bounds.
+    stopped = suite_seconds + timing.bound(STOP_GRACE_SECONDS + KILLED_SECONDS + WINESERVER_SECONDS)
+    deadline = time.monotonic() + count * stopped
+    for thread in threads:
+        thread.join(timeout=max(0.0, deadline - time.monotonic()))
+    if any(thread.is_alive() for thread in threads):
+        say(f"FAIL: the lanes did not end within {count * stopped:.0f} s")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    raise SystemExit(main())
