@@ -81,7 +81,7 @@ class LinuxProgram(Backend):
     def print_stacks(self):
         """Prints where each of the program's threads is: what a program that runs without showing
         its window waits for (seen on a busy machine while openbox was still starting)."""
-        stacks = timing.output(["gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p",
+        stacks = timing.stdout_of(["gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p",
                                 str(self.process.pid), "-ex", "thread apply all bt"], 120)
         print(f"--- the program's threads:\n{stacks or 'gdb could not read them'}", flush=True)
 
@@ -89,13 +89,13 @@ class LinuxProgram(Backend):
         """Prints the windows named as the program's main window as the X server has them (made?
         mapped? managed by the window manager?), and what the window manager manages."""
         caption = self.layout.caption
-        named = (timing.output(["xdotool", "search", "--name", f"^{re.escape(caption)}$"]) or "").split()
+        named = (timing.stdout_of(["xdotool", "search", "--name", f"^{re.escape(caption)}$"]) or "").split()
         lines = [f"--- X windows named {caption!r}: {' '.join(named) or 'none'}"]
         for window in named:
-            state = re.search(r"Map State: (\w+)", timing.output(["xwininfo", "-id", window]) or "")
+            state = re.search(r"Map State: (\w+)", timing.stdout_of(["xwininfo", "-id", window]) or "")
             lines.append(f"{window}: {state.group(1) if state else 'no map state'}; "
                          f"{x_session.property_of(window, 'WM_STATE').strip()}")
-        lines.append((timing.output(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+        lines.append((timing.stdout_of(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
                                      "_NET_CLIENT_LIST"]) or
                       "the root window's properties could not be read").strip())
         print("\n".join(lines), flush=True)
@@ -128,7 +128,7 @@ class LinuxProgram(Backend):
 
     def visible_windows(self):
         """The program's windows on screen (the process that shows the main window, not a wrapper)."""
-        return (timing.output(["xdotool", "search", "--onlyvisible", "--pid",
+        return (timing.stdout_of(["xdotool", "search", "--onlyvisible", "--pid",
                                str(self.window_pid)]) or "").split()
 
     def box_window(self):
@@ -139,7 +139,7 @@ class LinuxProgram(Backend):
         """The window that holds `window` on screen: the window manager's frame, made anew each
         time it maps the window."""
         found = re.search(r"Parent window id: (\S+)",
-                          timing.output(["xwininfo", "-id", window, "-tree"]) or "")
+                          timing.stdout_of(["xwininfo", "-id", window, "-tree"]) or "")
         return found.group(1) if found else ""
 
     def close_box(self):

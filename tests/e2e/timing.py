@@ -72,7 +72,7 @@ def run(argv, seconds: float, **kwargs) -> subprocess.CompletedProcess:
     return subprocess.run([str(arg) for arg in argv], timeout=bound(seconds), **kwargs)
 
 
-def output(argv, seconds: float = 30) -> str | None:
+def stdout_of(argv, seconds: float = 30) -> str | None:
     """The command's standard output, or None when it failed or gave no answer within
     bound(seconds): a tool that waits on a busy program is asked again by the wait around it."""
     try:

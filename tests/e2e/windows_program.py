@@ -32,7 +32,7 @@ def shipped_program(zip_path, built, work):
 def ensure_locale(lang):
     """Wine renders Chinese only under a Chinese locale, which may have to be made first."""
     wanted = lang.lower().replace("-", "")
-    known = (timing.output(["locale", "-a"]) or "").lower().replace("-", "").split()
+    known = (timing.stdout_of(["locale", "-a"]) or "").lower().replace("-", "").split()
     if lang.split(".")[0] not in ("C", "POSIX") and wanted not in known:
         base, _, charset = lang.partition(".")
         timing.run(["localedef", "-i", base, "-f", charset or "UTF-8", lang], 300, check=True)
@@ -120,7 +120,7 @@ class WindowsProgram(Backend):
             self.desktop = self.processes.adopt(
                 self.wine.popen(["explorer.exe", "/desktop"], self.env, stdout=log, stderr=log))
         seconds = timing.bound(60)
-        if not timing.wait_until(lambda: timing.output(["xdotool", "search", "--classname",
+        if not timing.wait_until(lambda: timing.stdout_of(["xdotool", "search", "--classname",
                                                         "^explorer\\.exe$"]), 60, 0.2):
             raise SuiteStopped(f"Wine's desktop process showed no X window within {seconds:.0f} s "
                                f"({'still runs' if self.desktop.poll() is None else 'ended'})")

@@ -110,14 +110,14 @@ def start_accessibility_bus(processes, work):
                            (work / "dbus.log").read_text(errors="replace"))
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
     # Asking for its address starts the accessibility bus by activation.
-    reply = timing.output(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+    reply = timing.stdout_of(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
                            "/org/a11y/bus", "org.a11y.Bus.GetAddress"])
     accessibility_bus = re.search(r'string "([^"]+)"', reply or "")
     if accessibility_bus is None:
         raise SuiteStopped(f"no accessibility bus on the private session bus: {reply!r}")
     # The registry is started on the accessibility bus when first asked for; asked here, within a
     # bound, it is up before the program, whose accessibility bridge asks it while it starts.
-    ping = timing.output(["dbus-send", f"--bus={accessibility_bus.group(1)}", "--print-reply",
+    ping = timing.stdout_of(["dbus-send", f"--bus={accessibility_bus.group(1)}", "--print-reply",
                           f"--reply-timeout={int(timing.bound(60) * 1000)}",
                           "--dest=org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
                           "org.freedesktop.DBus.Peer.Ping"], 90)
@@ -147,7 +147,7 @@ def click_at(x, y, repeat=1):
 
 def active_window():
     """The X window that takes the keys now, as the X server says ("" when none)."""
-    return (timing.output(["xdotool", "getactivewindow"]) or "").strip()
+    return (timing.stdout_of(["xdotool", "getactivewindow"]) or "").strip()
 
 
 def activate(window):
@@ -157,12 +157,12 @@ def activate(window):
 
 def find_window(title):
     """The first visible X window with exactly that title, or ""."""
-    found = timing.output(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"])
+    found = timing.stdout_of(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"])
     return found.split()[0] if found else ""
 
 
 def property_of(window, name):
-    return timing.output(["xprop", "-id", window, name]) or ""
+    return timing.stdout_of(["xprop", "-id", window, name]) or ""
 
 
 def frame_extents(window):
@@ -173,7 +173,7 @@ def frame_extents(window):
 
 def inner_rect(window):
     """(x, y, width, height) of the window's own area on screen, without the frame."""
-    info = timing.output(["xwininfo", "-id", window]) or ""
+    info = timing.stdout_of(["xwininfo", "-id", window]) or ""
     values = {key: int(value) for key, value in re.findall(
         r"(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)", info)}
     return (values.get("Absolute upper-left X", 0), values.get("Absolute upper-left Y", 0),
@@ -198,7 +198,7 @@ def painted(window):
     looks = []
 
     def test():
-        look = timing.output(["import", "-window", str(window), "-format",
+        look = timing.stdout_of(["import", "-window", str(window), "-format",
                               "%# %[fx:standard_deviation]", "info:"])
         looks.append(look)
         return look is not None and look.split()[-1] != "0" and looks[-2:-1] == [look]
@@ -223,7 +223,7 @@ def set_clipboard(path):
     timing.run(["xclip", "-selection", "clipboard", "-i", str(path)], 60, check=True,
                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     text = Path(path).read_text(encoding="utf-8")
-    if not timing.wait_until(lambda: timing.output(["xclip", "-selection", "clipboard", "-o"])
+    if not timing.wait_until(lambda: timing.stdout_of(["xclip", "-selection", "clipboard", "-o"])
                              == text, 60, 0.1):
         raise SuiteStopped(f"the clipboard does not give the text of {path} put on it")
 
