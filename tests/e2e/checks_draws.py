@@ -5,8 +5,9 @@ from checks_window import check_announced_box, check_announced_window
 from checks_keys import check_tab_order
 from failures import SuiteStopped
 
-# A range wide enough that two draws from it are the same number once in a thousand.
-WIDE = ("1", "1000")
+# A range wide enough that two draws from it are the same number once in a thousand, and clear of
+# the blocked number 5 of check_blocked_number, whose start draws from it too.
+WIDE = ("10", "1009")
 
 
 def in_range(number, first, last):
@@ -82,7 +83,7 @@ def check_after_first_draw(window, report):
 
 
 def check_draws(window, report):
-    """After the first draw (the second press of the draw button), no box open. Draws from 1..1000
+    """After the first draw (the second press of the draw button), no box open. Draws from 10..1009
     differ from each other; draws from 3..7 stay in the range; each is cleared. Catches a draw outside the range, no number drawn, a
     clear button that leaves the number, and a program that shows the same number at every draw
     (one bound, say)."""
