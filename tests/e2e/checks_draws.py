@@ -83,10 +83,10 @@ def check_after_first_draw(window, report):
 
 
 def check_draws(window, report):
-    """After the first draw (the second press of the draw button), no box open. Draws from 10..1009
-    differ from each other; draws from 3..7 stay in the range; each is cleared. Catches a draw outside the range, no number drawn, a
-    clear button that leaves the number, and a program that shows the same number at every draw
-    (one bound, say)."""
+    """After the first draw (the second press of the draw button), no box open. Draws from
+    10..1009 differ from each other; draws from 3..7 stay in the range; each is cleared. Catches a
+    draw outside the range, no number drawn, a clear button that leaves the number, and a program
+    that shows the same number at every draw (one bound, say)."""
     wide = []
     for first, last in (WIDE, ("3", "7")):
         window.set_range(first, last)
