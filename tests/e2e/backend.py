@@ -81,6 +81,11 @@ class Backend(abc.ABC):
         """With sees_window_state: whether the main window takes input."""
         raise NotImplementedError
 
+    def activate(self):
+        """Makes the main window the active one, as a click on its title bar does, and waits,
+        bounded, until it is."""
+        x_session.activate(self.window)
+
     def settle(self):
         """Lets the main window take the focus back after a box closed."""
 

@@ -31,7 +31,7 @@ class MainWindow:
         self.given = {}
 
     def activate(self):
-        x_session.activate(self.backend.window)
+        self.backend.activate()
 
     def screenshot(self, name, window=None):
         self.backend.screenshot(name, window)

@@ -175,5 +175,14 @@ class WindowsProgram(Backend):
         """The helper puts the text on the clipboard, so Wine has it before the keys ask for it."""
         self.require("clipboard", "Z:" + str(Path(path).resolve()).replace("/", "\\"))
 
-    def settle(self):
+    def activate(self):
+        """Active as the X server says, and then as Wine says, with the focus back in the window:
+        Wine takes the activation in later, and moves the focus then; a click before that was seen
+        undone by it."""
         x_session.activate(self.window)
+        if not timing.wait_until(lambda: self.require("window", self.layout.caption)["active"],
+                                 10, 0.05):
+            raise SuiteStopped("the main window did not become Wine's active window")
+
+    def settle(self):
+        self.activate()

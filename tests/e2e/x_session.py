@@ -12,6 +12,7 @@ import time
 from pathlib import Path
 
 import timing
+import x_input
 from failures import SuiteStopped
 from layout import SCREEN_HEIGHT, SCREEN_WIDTH
 
@@ -134,15 +135,19 @@ def xdotool(*args):
 
 
 def press_keys(*keys):
-    xdotool("key", "--delay", 20, *keys)
+    x_input.connection().press(*keys)
 
 
 def type_text(text):
-    xdotool("type", "--delay", 20, text)
+    events = x_input.connection().type_events(text)
+    if events is None:
+        xdotool("type", "--delay", x_input.KEY_DELAY_MS, text)
+    else:
+        x_input.connection().send_keys(events)
 
 
 def click_at(x, y, repeat=1):
-    xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, "--delay", 5, 1)
+    x_input.connection().click(x, y, repeat)
 
 
 def active_window():

@@ -76,6 +76,14 @@ JsonObject Describe(HWND child, HWND focus) {
     return row.TextOrNull("text", TextOf(child));
 }
 
+// The foreground window, its activation done: the focus is back in it. Between the two, a click
+// could be undone by the activation's own move of the focus.
+bool IsActive(HWND window) {
+    HWND focus = FocusOf(window);
+    return GetForegroundWindow() == window && focus != nullptr &&
+           (focus == window || IsChild(window, focus) != FALSE);
+}
+
 }  // namespace
 
 JsonObject Window(HWND window) {
@@ -88,7 +96,8 @@ JsonObject Window(HWND window) {
         .Number("width", rect.right - rect.left)
         .Number("height", rect.bottom - rect.top)
         .Texts("styles", WindowStyles(window))
-        .Flag("enabled", IsWindowEnabled(window) != FALSE);
+        .Flag("enabled", IsWindowEnabled(window) != FALSE)
+        .Flag("active", IsActive(window));
 }
 
 JsonObject Controls(HWND window) {
