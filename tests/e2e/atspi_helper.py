@@ -171,47 +171,96 @@ def find(window, kind, name):
     return {"ok": True, **describe(window, node, focused(window))}
 
 
-def text(window, kind, name):
-    node, reason = the_control(window, kind, name)
+class KnownControls:
+    """The controls found so far, by (window title, kind, name), asked again directly: a lookup
+    walks the whole tree, dozens of questions to the program, where a read of a known control is
+    two or three. A control lives as long as its program; whether it is still the one asked for is
+    checked at each use (its kind and name asked afresh), and one whose program ended fails the
+    question and is looked up again."""
+
+    def __init__(self):
+        self.nodes = {}
+
+    def get(self, title, kind, name):
+        node = self.nodes.get((title, kind, name))
+        if node is None:
+            return None
+        try:
+            node.clear_cache()
+            if kind_of(node) == kind and node.get_name() == name:
+                return node
+        except GLib.Error:
+            pass
+        del self.nodes[(title, kind, name)]
+        return None
+
+    def remember(self, title, kind, name):
+        """(the control looked up in the window titled so, kept for the next question, None) or
+        (None, why there is none)."""
+        window = window_titled(title)
+        if window is None:
+            return None, f"no window titled {title}"
+        node, reason = the_control(window, kind, name)
+        if node is not None:
+            self.nodes[(title, kind, name)] = node
+        return node, reason
+
+
+known = KnownControls()
+
+
+def known_text(title, kind, name):
+    node = known.get(title, kind, name)
     if node is None:
-        return refusal(reason)
+        node, reason = known.remember(title, kind, name)
+        if node is None:
+            return refusal(reason)
     return {"ok": True, "text": text_of(node)}
 
 
-def wait_focus(title, kind, name, milliseconds):
-    """Polls the whole window each time: the control and the focus are looked up afresh."""
-    last = {}
+def focused_directly(title, kind, name):
+    """Whether the known control has the focus, asked of it alone; None when it is not known."""
+    node = known.get(title, kind, name)
+    if node is None:
+        known.remember(title, kind, name)
+        return None
+    return node.get_state_set().contains(Atspi.StateType.FOCUSED)
 
-    def on_it():
-        last.clear()
-        last.update(focus_kind="", focus_name="", focus_role="", focus_left=-1, focus_top=-1)
-        try:
-            window = window_titled(title)
-            if window is None:
-                last["reason"] = f"no window titled {title}"
-                return False
-            nodes = list(descendants(window))
-            focus = next((node for node in nodes
-                          if node.get_state_set().contains(Atspi.StateType.FOCUSED)), None)
-            if focus is not None:
-                last.update(focus_kind=kind_of(focus), focus_name=focus.get_name(),
-                            focus_role=focus.get_role_name())
-                last["focus_left"], last["focus_top"] = position_in(window, focus)
-            found = named(nodes, kind, name)
-        except GLib.Error as error:
-            last["reason"] = f"the program did not answer: {error.message}"
-            return False
-        if len(found) != 1:
-            last["reason"] = not_one(found, kind, name)
-            return False
-        last["reason"] = "the focus is elsewhere"
-        return found[0] == focus
+
+def wait_focus(title, kind, name, milliseconds):
+    """Polls the known control's own focus; where the focus is instead is read from the whole
+    window once the bound ran out."""
     if kind not in KINDS.values():
         return refusal(f"no kind {kind}: edit, button or label")
-    if poll_until(milliseconds, on_it):
-        last.pop("reason")
-        return {"ok": True, **last}
-    return {**refusal(last.pop("reason")), **last}
+    if poll_until(milliseconds, lambda: focused_directly(title, kind, name)):
+        return {"ok": True, "focus_kind": kind, "focus_name": name}
+    return focus_in_window(title, kind, name)
+
+
+def focus_in_window(title, kind, name):
+    """Whether that control has the focus, and either way which control has it, from the whole
+    window."""
+    where = {"focus_kind": "", "focus_name": "", "focus_role": "", "focus_left": -1,
+             "focus_top": -1}
+    try:
+        window = window_titled(title)
+        if window is None:
+            return {**refusal(f"no window titled {title}"), **where}
+        nodes = list(descendants(window))
+        focus = next((node for node in nodes
+                      if node.get_state_set().contains(Atspi.StateType.FOCUSED)), None)
+        if focus is not None:
+            where.update(focus_kind=kind_of(focus), focus_name=focus.get_name(),
+                         focus_role=focus.get_role_name())
+            where["focus_left"], where["focus_top"] = position_in(window, focus)
+        found = named(nodes, kind, name)
+    except GLib.Error as error:
+        return {**refusal(f"the program did not answer: {error.message}"), **where}
+    if len(found) != 1:
+        return {**refusal(not_one(found, kind, name)), **where}
+    if found[0] != focus:
+        return {**refusal("the focus is elsewhere"), **where}
+    return {"ok": True, **where}
 
 
 def wait_box(milliseconds):
@@ -268,9 +317,10 @@ def answer(fields):
         return in_window(fields[1], controls)
     if command == "accessible" and count == 2:
         return in_window(fields[1], accessible)
-    if command in ("find", "text") and count == 4:
-        read = find if command == "find" else text
-        return in_window(fields[1], lambda window: read(window, fields[2], fields[3]))
+    if command == "text" and count == 4:
+        return known_text(fields[1], fields[2], fields[3])
+    if command == "find" and count == 4:
+        return in_window(fields[1], lambda window: find(window, fields[2], fields[3]))
     return refusal(f"unknown command or wrong arguments: {command}")
 
 

@@ -9,6 +9,7 @@ from pathlib import Path
 
 import timing
 import x_session
+import x_windows
 from backend import Backend
 from failures import SuiteStopped
 from layout import Layout
@@ -128,8 +129,7 @@ class LinuxProgram(Backend):
 
     def visible_windows(self):
         """The program's windows on screen (the process that shows the main window, not a wrapper)."""
-        return (timing.stdout_of(["xdotool", "search", "--onlyvisible", "--pid",
-                               str(self.window_pid)]) or "").split()
+        return x_windows.windows_of_process(self.window_pid)
 
     def box_window(self):
         return next((window for window in self.visible_windows() if window != self.window), "")
@@ -138,9 +138,7 @@ class LinuxProgram(Backend):
     def frame_of(window):
         """The window that holds `window` on screen: the window manager's frame, made anew each
         time it maps the window."""
-        found = re.search(r"Parent window id: (\S+)",
-                          timing.stdout_of(["xwininfo", "-id", window, "-tree"]) or "")
-        return found.group(1) if found else ""
+        return x_windows.parent_of(window)
 
     def close_box(self):
         box = timing.wait_until(self.box_window, 10, 0.05)

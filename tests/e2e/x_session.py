@@ -1,6 +1,8 @@
 """The X session a suite runs in: Xvfb with openbox, the private session and accessibility buses,
-the processes started for the run, and the X tools that see windows from outside (xdotool, xprop,
-xwininfo, ImageMagick's import, xclip). Every call is bounded through timing."""
+the processes started for the run, and what sees and works windows from outside: the driver's own
+X connection for input and the windows' places (x_input.py, x_windows.py), and the X tools for the
+rest (xprop, ImageMagick's import, xclip, xdotool for text no key types). Every call is bounded
+through timing."""
 import contextlib
 import os
 import re
@@ -13,6 +15,7 @@ from pathlib import Path
 
 import timing
 import x_input
+import x_windows
 from failures import SuiteStopped
 from layout import SCREEN_HEIGHT, SCREEN_WIDTH
 
@@ -135,54 +138,27 @@ def xdotool(*args):
 
 
 def press_keys(*keys):
-    x_input.connection().press(*keys)
+    x_input.press(*keys)
 
 
 def type_text(text):
-    events = x_input.connection().type_events(text)
-    if events is None:
-        xdotool("type", "--delay", x_input.KEY_DELAY_MS, text)
-    else:
-        x_input.connection().send_keys(events)
+    x_input.type_text(text, lambda text: xdotool("type", "--delay", x_input.KEY_DELAY_MS, text))
 
 
 def click_at(x, y, repeat=1):
-    x_input.connection().click(x, y, repeat)
+    x_input.click(x, y, repeat)
 
 
-def active_window():
-    """The X window that takes the keys now, as the X server says ("" when none)."""
-    return (timing.stdout_of(["xdotool", "getactivewindow"]) or "").strip()
-
-
-def activate(window):
-    timing.run(["xdotool", "windowactivate", "--sync", window], 10,
-               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-def find_window(title):
-    """The first visible X window with exactly that title, or ""."""
-    found = timing.stdout_of(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"])
-    return found.split()[0] if found else ""
+# Asked of the X server over the driver's own connection.
+active_window = x_windows.active_window
+activate = x_windows.activate
+find_window = x_windows.find_window
+frame_extents = x_windows.frame_extents
+inner_rect = x_windows.inner_rect
 
 
 def property_of(window, name):
     return timing.stdout_of(["xprop", "-id", window, name]) or ""
-
-
-def frame_extents(window):
-    """(left, right, top, bottom): the window manager's frame around the window, in pixels."""
-    values = re.findall(r"-?\d+", property_of(window, "_NET_FRAME_EXTENTS").split("=")[-1])
-    return tuple(map(int, values[:4])) if len(values) >= 4 else (0, 0, 0, 0)
-
-
-def inner_rect(window):
-    """(x, y, width, height) of the window's own area on screen, without the frame."""
-    info = timing.stdout_of(["xwininfo", "-id", window]) or ""
-    values = {key: int(value) for key, value in re.findall(
-        r"(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)", info)}
-    return (values.get("Absolute upper-left X", 0), values.get("Absolute upper-left Y", 0),
-            values.get("Width", 0), values.get("Height", 0))
 
 
 def frame_rect(window):
