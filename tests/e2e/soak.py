@@ -13,6 +13,8 @@ from failures import SuiteStopped
 NORMAL, BLOCKED, EMPTY = 20, 3, 2
 # Enough normal draws that every number of 1..4 comes up but once in 10^12 runs.
 DRAWS_FOR_EVERY_NUMBER = 100
+# The soak says how far it came about every this many draws.
+PROGRESS_DRAWS = 100
 
 
 def bad_texts(layout, size):
@@ -143,22 +145,28 @@ def soak(window, report, draws, bad_input, wrapper=()):
     def done():
         return counts["normal"] + counts["blocked"] + counts["empty"]
 
-    while done() < draws:
-        retype("1", "4")
-        normal_draws(min(NORMAL, draws - done()))
-        if not bad_input and done() < draws:
-            retype("5", "5")
-            with_boxes("blocked", min(BLOCKED, draws - done()), "", layout.draw_again)
-        if done() < draws:
-            retype("", "")
-            with_boxes("empty", min(EMPTY, draws - done()), "0", layout.empty_range)
-        if not backend.alive():
-            raise SuiteStopped(f"the program ended (crashed?) after {done()} draws")
-        if growth.baseline is None:
-            first_cycle = dict(counts)
-        growth.start()
-        if done() % 1000 < NORMAL + BLOCKED + EMPTY:
-            print(f"{done()} draws in {time.monotonic() - started:.0f} s", flush=True)
+    # However the soak ends, it says how far it came: a run stopped at its bound, too.
+    try:
+        while done() < draws:
+            retype("1", "4")
+            normal_draws(min(NORMAL, draws - done()))
+            if not bad_input and done() < draws:
+                retype("5", "5")
+                with_boxes("blocked", min(BLOCKED, draws - done()), "", layout.draw_again)
+            if done() < draws:
+                retype("", "")
+                with_boxes("empty", min(EMPTY, draws - done()), "0", layout.empty_range)
+            if not backend.alive():
+                raise SuiteStopped(f"the program ended (crashed?) after {done()} draws")
+            if growth.baseline is None:
+                first_cycle = dict(counts)
+            growth.start()
+            if done() % PROGRESS_DRAWS < NORMAL + BLOCKED + EMPTY:
+                print(f"{done()} draws in {time.monotonic() - started:.0f} s", flush=True)
+    except BaseException:
+        print(f"soak: stopped after {done()} draws in {time.monotonic() - started:.0f} s "
+              f"({dict(counts)})", flush=True)
+        raise
     name = backend.name
     print(f"soak: {name}: {done()} draws ({counts['normal']} normal, {counts['blocked']} of the "
           f"blocked number, {counts['empty']} with empty ranges) in "
