@@ -103,15 +103,22 @@ def _every_window():
         pending.extend(reversed(children))
 
 
+def _top_levels():
+    """The programs' windows: those the window manager manages, as it lists them on the root; under
+    none, every window."""
+    managed = _numbers(connection().root, "_NET_CLIENT_LIST")
+    return managed if managed else _every_window()
+
+
 def find_window(title):
-    """The first viewable window with exactly that title, or ""."""
-    return next((str(window) for window in _every_window()
+    """The first viewable top-level window with exactly that title, or ""."""
+    return next((str(window) for window in _top_levels()
                  if _title(window) == title and _viewable(window)), "")
 
 
 def windows_of_process(pid):
-    """The viewable windows whose program says it is process `pid` (_NET_WM_PID)."""
-    return [str(window) for window in _every_window()
+    """The viewable top-level windows whose program says it is process `pid` (_NET_WM_PID)."""
+    return [str(window) for window in _top_levels()
             if _numbers(window, "_NET_WM_PID") == [pid] and _viewable(window)]
 
 
