@@ -9,6 +9,7 @@ from pathlib import Path
 
 import timing
 import x_session
+import x_windows
 from backend import Backend
 from failures import SuiteStopped
 from layout import Layout
@@ -54,6 +55,14 @@ def start_wine(options, work, stack, started):
         raise SuiteStopped(str(error)) from None
     print(f"Wine ({wine.arch}) ready in {time.monotonic() - started:.0f} s", flush=True)
     return wine
+
+
+def holds(window, point):
+    """Whether the X window lies over the point on the screen."""
+    if not window:
+        return False
+    left, top, width, height = x_session.inner_rect(window)
+    return left <= point[0] < left + width and top <= point[1] < top + height
 
 
 class WindowsProgram(Backend):
@@ -120,8 +129,7 @@ class WindowsProgram(Backend):
             self.desktop = self.processes.adopt(
                 self.wine.popen(["explorer.exe", "/desktop"], self.env, stdout=log, stderr=log))
         seconds = timing.bound(60)
-        if not timing.wait_until(lambda: timing.stdout_of(["xdotool", "search", "--classname",
-                                                        "^explorer\\.exe$"]), 60, 0.2):
+        if not timing.wait_until(lambda: x_windows.windows_of_class("explorer.exe"), 60, 0.2):
             raise SuiteStopped(f"Wine's desktop process showed no X window within {seconds:.0f} s "
                                f"({'still runs' if self.desktop.poll() is None else 'ended'})")
         answer = self.ask("desktop", self.wait_ms(60), wait_ms=self.wait_ms(60))
@@ -159,6 +167,11 @@ class WindowsProgram(Backend):
         if "button_x" not in shown:
             raise SuiteStopped("no button on the box")
         button = (shown["button_x"], shown["button_y"])
+        # Wine moves the box's X window to where the box is after it said so: a click before that
+        # went to the window under it.
+        if not timing.wait_until(lambda: holds(x_session.find_window(self.layout.box_title), button),
+                                 10, 0.05):
+            raise SuiteStopped(f"the box's window on screen never held its button at {button}")
         x_session.click_at(*button)
         closed = self.ask("wait-closed", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
         if not closed["ok"]:

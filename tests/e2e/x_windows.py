@@ -116,6 +116,14 @@ def find_window(title):
                  if _title(window) == title and _viewable(window)), "")
 
 
+def windows_of_class(instance):
+    """Every window, shown or not, whose WM_CLASS names that instance (a program's own name)."""
+    def named(window):
+        found = _property(window, "WM_CLASS")
+        return found is not None and found[0] == 8 and found[1].split(b"\0")[0] == instance.encode()
+    return [str(window) for window in _every_window() if named(window)]
+
+
 def windows_of_process(pid):
     """The viewable top-level windows whose program says it is process `pid` (_NET_WM_PID)."""
     return [str(window) for window in _top_levels()
