@@ -80,9 +80,12 @@ def start(processes, work):
         raise SuiteStopped(f"mutter is not XWayland's window manager within {timing.bound(60):.0f} s")
     # The X tools see XWayland; the screen's picture is taken another way, and keys are pressed
     # on the compositor's keyboard, as a teacher's keyboard presses them: its own keys (Alt+F4)
-    # included, which X input into XWayland never reaches.
+    # included, which X input into XWayland never reaches. Clicks stay X input.
     x_session.screenshot = screenshot
-    x_session.press_keys = CompositorKeyboard().press_keys
+    # Text is typed on it too: XWayland switches keymaps between two keyboards, and a key typed
+    # through X right after one through the compositor was seen lost.
+    keyboard = CompositorKeyboard()
+    x_session.press_keys, x_session.type_text = keyboard.press_keys, keyboard.type_text
     print(f"session: mutter headless, XWayland {os.environ['DISPLAY']}, Wayland "
           f"{os.environ['WAYLAND_DISPLAY']}, as {pwd.getpwuid(os.geteuid()).pw_name}", flush=True)
     return buses
@@ -162,10 +165,19 @@ class CompositorKeyboard:
 
     def press_keys(self, *keys):
         """Each of `keys` ("Tab", "ctrl+shift+Tab", "alt+F4") pressed and released in turn."""
+        for key in keys:
+            self.press_symbols([self.keysym(part) for part in str(key).split("+")])
+
+    def type_text(self, text):
+        """Each character's key (the compositor adds Shift where the character needs it)."""
+        for character in text:
+            code = ord(character)
+            self.press_symbols([code if code < 0x100 else 0x1000000 + code])
+
+    def press_symbols(self, symbols):
+        """Presses the keys in order and releases them in the reverse order."""
         from gi.repository import GLib
 
-        for key in keys:
-            symbols = [self.keysym(part) for part in str(key).split("+")]
-            for symbol, down in [(s, True) for s in symbols] + [(s, False) for s in symbols[::-1]]:
-                self.call(self.session, ".Session", "NotifyKeyboardKeysym",
-                          GLib.Variant("(ub)", (symbol, down)))
+        for symbol, down in [(s, True) for s in symbols] + [(s, False) for s in symbols[::-1]]:
+            self.call(self.session, ".Session", "NotifyKeyboardKeysym",
+                      GLib.Variant("(ub)", (symbol, down)))
