@@ -25,9 +25,11 @@ bool CanConnect(const std::string& display) {
 }  // namespace
 
 std::string DisplayProblem() {
-    // Another platform chosen on purpose (offscreen, wayland, vnc) is left to Qt to bring up.
+    // Another platform chosen on purpose (offscreen, wayland, vnc), or a list Qt tries in turn
+    // ("xcb;wayland"), is left to Qt to bring up.
     const std::string_view platform = Environment("QT_QPA_PLATFORM");
-    if (!platform.empty() && !platform.starts_with("xcb")) {
+    if (!platform.empty() &&
+        (!platform.starts_with("xcb") || platform.find(';') != std::string_view::npos)) {
         return {};
     }
     const std::string display(Environment("DISPLAY"));

@@ -13,8 +13,9 @@ from failures import SuiteStopped
 
 HERE = Path(__file__).resolve().parent
 DESKTOP_FILE = HERE.parent.parent / "packaging" / "linux" / "kestavo.desktop"
-# Qt's platform plugins, by the file a process maps.
-PLUGINS = {"xcb": "libqxcb.so", "wayland": "libqwayland-"}
+# Qt's platform plugins, by the file a process maps. A plugin Qt tried first and gave up on stays
+# mapped, and only X is ever given up for Wayland: Wayland's, if mapped, is the one in use.
+PLUGINS = {"wayland": "libqwayland-", "xcb": "libqxcb.so"}
 
 
 def platform_of(pid):
@@ -31,9 +32,10 @@ def check_platform_chosen(window, report, processes):
     server answers (XWayland here, on a Wayland session), on Wayland when none does, and on the
     platform a user names. Catches a program that takes Wayland while XWayland is there (a title
     bar of Qt's own, a place left to chance), one that fails where only Wayland is, and one that
-    overrides the user's choice."""
+    overrides the user's choice (a list Qt tries in turn included)."""
     cases = [({}, "xcb"), ({"DISPLAY": ":65000"}, "wayland"), ({"DISPLAY": None}, "wayland"),
-             ({"QT_QPA_PLATFORM": "wayland"}, "wayland")]
+             ({"QT_QPA_PLATFORM": "wayland"}, "wayland"),
+             ({"QT_QPA_PLATFORM": "xcb;wayland", "DISPLAY": ":65000"}, "wayland")]
     for change, expected in cases:
         env = {**os.environ, "LANG": "C.UTF-8"}
         env.update({key: value for key, value in change.items() if value is not None})
@@ -43,9 +45,10 @@ def check_platform_chosen(window, report, processes):
             program = processes.start([window.backend.options.exe], env=env,
                                       stdout=subprocess.DEVNULL, stderr=log)
         try:
-            taken = timing.wait_until(lambda: platform_of(program.pid) or program.poll() is not None,
-                                      30, 0.05)
-            taken = taken if isinstance(taken, str) else f"none (exit code {program.poll()})"
+            # Read once its window is up, for a screen reader on either platform.
+            timing.wait_until(lambda: window.backend.ask("accessible", window.layout.caption)["ok"]
+                              or program.poll() is not None, 30, 0.1)
+            taken = platform_of(program.pid) or f"none (exit code {program.poll()})"
         finally:
             program.kill()
             program.wait(timeout=timing.bound(10))
