@@ -83,7 +83,10 @@ number; each press of the draw button shows a random number of the range.
 A drawn blocked number is rejected with a request to draw again. The user
 interface is in simplified Chinese.")
     # The libraries come from dpkg-shlibdeps; Qt's platform plugins are loaded at run time, so
-    # Qt 6's are named here (Qt 5's come with libqt5gui5, which the program links).
+    # Qt 6's are named here (Qt 5's come with libqt5gui5, which the program links). On a Wayland
+    # session the program runs through XWayland, with the X plugin: neither Qt's Wayland plugin
+    # nor XWayland is named: GNOME's and KDE's Wayland sessions bring XWayland themselves
+    # (gnome-session-bin and kwin-wayland depend on it), and an X session has no use for it.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     if(KESTAVO_QT_MAJOR STREQUAL "5")
         set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qttranslations5-l10n")

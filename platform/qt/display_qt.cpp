@@ -1,4 +1,5 @@
-// Checks the X display before Qt connects to it, so that a missing one is reported plainly.
+// Checks the X display before Qt connects to it, so that a missing one is reported plainly, and
+// chooses it over a Wayland compositor.
 #include "platform/qt/display_qt.h"
 
 #include <xcb/xcb.h>
@@ -24,16 +25,15 @@ bool CanConnect(const std::string& display) {
 }  // namespace
 
 std::string DisplayProblem() {
-    // Another platform chosen on purpose (offscreen, wayland, vnc) is left to Qt to bring up.
+    // Another platform chosen on purpose (offscreen, wayland, vnc), or a list Qt tries in turn
+    // ("xcb;wayland"), is left to Qt to bring up.
     const std::string_view platform = Environment("QT_QPA_PLATFORM");
-    if (!platform.empty() && !platform.starts_with("xcb")) {
+    if (!platform.empty() &&
+        (!platform.starts_with("xcb") || platform.find(';') != std::string_view::npos)) {
         return {};
     }
     const std::string display(Environment("DISPLAY"));
     if (display.empty()) {
-        if (platform.empty() && !Environment("WAYLAND_DISPLAY").empty()) {
-            return {};  // a Wayland session without X: Qt tries Wayland first
-        }
         return "no display to show the window on (DISPLAY is not set); start Kestavo from a "
                "desktop session";
     }
@@ -41,6 +41,18 @@ std::string DisplayProblem() {
         return "cannot open the display \"" + display + "\"; start Kestavo from a desktop session";
     }
     return {};
+}
+
+void PreferX11() {
+    if (!Environment("QT_QPA_PLATFORM").empty()) {
+        return;  // the user's own choice stands
+    }
+    const std::string display(Environment("DISPLAY"));
+    if (!display.empty() && CanConnect(display)) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else if (!Environment("WAYLAND_DISPLAY").empty()) {
+        setenv("QT_QPA_PLATFORM", "wayland", 1);
+    }
 }
 
 }  // namespace kestavo::qt

@@ -9,4 +9,10 @@ namespace kestavo::qt {
 // in words for the user.
 std::string DisplayProblem();
 
+// Names the X server to Qt when the user named no platform and one answers, and Wayland when only
+// a Wayland compositor is there. On a Wayland session the program so runs through XWayland, where
+// the desktop places its window and draws its title bar as for every other window; Qt 6 on its own
+// would take Wayland first, and there draw its own title bar and leave the place to chance.
+void PreferX11();
+
 }  // namespace kestavo::qt

@@ -37,6 +37,7 @@ QString TranslationsFolder() {
 }  // namespace
 
 int main() {
+    kestavo::qt::PreferX11();
     if (const std::string problem = kestavo::qt::DisplayProblem(); !problem.empty()) {
         std::fprintf(stderr, "kestavo: %s.\n", problem.c_str());
         return kestavo::kStartupFailureExitCode;

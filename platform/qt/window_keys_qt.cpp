@@ -72,7 +72,10 @@ bool MainWindow::HandleKey(const QKeyEvent& event) {
             }
             return true;
         case KeyAction::PassToControl:
-            break;
+            // Qt's GNOME theme has a focused button take Enter as a press; here only the space bar
+            // and the mouse press a button, on every desktop, and Enter has no effect on one.
+            return KeyOf(event.key()) == Key::Enter &&
+                   qobject_cast<const QAbstractButton*>(focusWidget()) != nullptr;
     }
     return false;
 }

@@ -26,6 +26,7 @@ import traceback
 from pathlib import Path
 
 import timing
+import wayland_session
 import x_session
 from evidence import show_evidence
 from failures import Report, SuiteStopped
@@ -35,11 +36,19 @@ from suites import SUITES
 from windows_program import WindowsProgram, start_wine
 
 
-def open_backend(options, work, processes, stack, started):
+def start_session(options, processes, work):
+    """The desktop the program runs on; returns the buses a Wayland session started with it."""
+    if options.session == "gnome-wayland":
+        return wayland_session.start(processes, work)
+    x_session.start_screen(processes, work)
+    return None
+
+
+def open_backend(options, work, processes, stack, started, buses=None):
     """The back end for --program, with whatever it needs running."""
     if options.program == "linux":
         # In every suite: the program is read through its accessibility tree.
-        buses = x_session.start_accessibility_bus(processes, work)
+        buses = buses or x_session.start_accessibility_bus(processes, work)
         backend = LinuxProgram(options, work, processes, buses)
     else:
         wine = start_wine(options, work, stack, started)
@@ -60,6 +69,8 @@ def parse_options():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", choices=("linux", "windows"), required=True)
     parser.add_argument("--suite", choices=tuple(SUITES), required=True)
+    parser.add_argument("--session", choices=("x", "gnome-wayland"), default="x",
+                        help="Xvfb with openbox, or GNOME's compositor with XWayland (Linux only)")
     parser.add_argument("--exe", required=True, help="the program to drive")
     parser.add_argument("--layout", required=True, help="kestavo_window_layout of the same build")
     parser.add_argument("--screenshots", required=True)
@@ -90,6 +101,9 @@ def stop_on_terminate(signum, frame):
 
 def main():
     options = parse_options()
+    if options.session == "gnome-wayland" and os.geteuid() == 0:
+        return wayland_session.as_session_user(
+            sys.argv, [options.screenshots] + ([options.work] if options.work else []))
     signal.signal(signal.SIGTERM, stop_on_terminate)
     report = Report()
     started = time.monotonic()
@@ -98,7 +112,7 @@ def main():
         if kept:
             work = Path(options.work).resolve()
             shutil.rmtree(work, ignore_errors=True)
-            work.mkdir(parents=True)
+            work.mkdir(parents=True, exist_ok=True)  # one given to a session's user stays
         else:
             work = Path(stack.enter_context(tempfile.TemporaryDirectory(prefix="kestavo-e2e-")))
         options.work = str(work)
@@ -106,8 +120,8 @@ def main():
         stack.callback(processes.close)
         backend = None
         try:
-            x_session.start_screen(processes, work)
-            backend = open_backend(options, work, processes, stack, started)
+            buses = start_session(options, processes, work)
+            backend = open_backend(options, work, processes, stack, started, buses)
             SUITES[options.suite](MainWindow(backend), report, options, processes)
         except SuiteStopped as stop:
             report.failed(str(stop))

@@ -10,7 +10,10 @@ def linux_start_failures(window, report):
     """No program running. No display, or no way for Qt to reach one: a plain message and exit code
     255, never Qt's own abort. Catches a crash or a silent exit where a teacher would need to be
     told why."""
-    for change in ({"DISPLAY": None}, {"DISPLAY": ":65000"}, {"QT_QPA_PLATFORM": "no-such-platform"}):
+    # On a Wayland session the program would open its window there: no Wayland display either.
+    for change in ({"DISPLAY": None, "WAYLAND_DISPLAY": None},
+                   {"DISPLAY": ":65000", "WAYLAND_DISPLAY": None},
+                   {"QT_QPA_PLATFORM": "no-such-platform"}):
         env = {**os.environ, **{k: v for k, v in change.items() if v is not None}}
         for key in [k for k, v in change.items() if v is None]:
             env.pop(key, None)

@@ -78,6 +78,10 @@ esac
 for library in libc6 libstdc++6 $qt_packages; do
     grep -qxF "$library" <<<"$names" || fail "does not depend on $library"
 done
+# On a Wayland session the program runs through XWayland: a package that brought Qt's Wayland
+# plugin would only hand the program a platform it does not take while an X server answers.
+relations=$(dpkg-deb -f "$deb" Depends Recommends Suggests)
+! grep -qE 'qt6-wayland|qtwayland5' <<<"$relations" || fail "the package brings Qt's Wayland plugin"
 case $(readelf -hW "$work/root/usr/bin/kestavo" | sed -n 's/^ *Machine: *//p') in
     *X86-64) machine=amd64 ;;
     AArch64) machine=arm64 ;;

@@ -1,0 +1,89 @@
+"""What only a Wayland session has: which of Qt's platforms the program takes there, and a start
+from the desktop's launcher. Each takes the test API (main_window.MainWindow) and the suite's
+report, and says in its first line the state it starts from."""
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import timing
+import x_session
+from checks_keys import check_exit
+from failures import SuiteStopped
+
+HERE = Path(__file__).resolve().parent
+DESKTOP_FILE = HERE.parent.parent / "packaging" / "linux" / "kestavo.desktop"
+# Qt's platform plugins, by the file a process maps. A plugin Qt tried first and gave up on stays
+# mapped, and only X is ever given up for Wayland: Wayland's, if mapped, is the one in use.
+PLUGINS = {"wayland": "libqwayland-", "xcb": "libqxcb.so"}
+
+
+def platform_of(pid):
+    """The Qt platform plugin the process has loaded, or None (not yet, or it ended)."""
+    try:
+        maps = Path(f"/proc/{pid}/maps").read_text()
+    except OSError:
+        return None
+    return next((name for name, library in PLUGINS.items() if library in maps), None)
+
+
+def check_platform_chosen(window, report, processes):
+    """No program running, Qt's Wayland plugin installed. The program runs on X wherever an X
+    server answers (XWayland here, on a Wayland session), on Wayland when none does, and on the
+    platform a user names. Catches a program that takes Wayland while XWayland is there (a title
+    bar of Qt's own, a place left to chance), one that fails where only Wayland is, and one that
+    overrides the user's choice (a list Qt tries in turn included)."""
+    cases = [({}, "xcb"), ({"DISPLAY": ":65000"}, "wayland"), ({"DISPLAY": None}, "wayland"),
+             ({"QT_QPA_PLATFORM": "wayland"}, "wayland"),
+             ({"QT_QPA_PLATFORM": "xcb;wayland", "DISPLAY": ":65000"}, "wayland")]
+    for change, expected in cases:
+        env = {**os.environ, "LANG": "C.UTF-8"}
+        env.update({key: value for key, value in change.items() if value is not None})
+        for key in [key for key, value in change.items() if value is None]:
+            env.pop(key)
+        with open(window.work / "platform-runs.log", "ab") as log:
+            program = processes.start([window.backend.options.exe], env=env,
+                                      stdout=subprocess.DEVNULL, stderr=log)
+        try:
+            # Read once its window is up, for a screen reader on either platform.
+            timing.wait_until(lambda: window.backend.ask("accessible", window.layout.caption)["ok"]
+                              or program.poll() is not None, 30, 0.1)
+            taken = platform_of(program.pid) or f"none (exit code {program.poll()})"
+        finally:
+            program.kill()
+            program.wait(timeout=timing.bound(10))
+        report.check(taken == expected, f"started with {change or 'the session as it is'}: on {expected}",
+                     f"started with {change or 'the session as it is'}: on {taken}, expected {expected}")
+
+
+def check_launched(window, report, processes):
+    """No program running; another program's window is active. Started from its desktop file as
+    the desktop's launcher starts it, the program's window becomes the active one, with the focus
+    in its first control, and closes on Esc. Catches a start the compositor does not activate
+    (the teacher's keys would go on to the other window) and a first focus elsewhere."""
+    other = processes.start(["xmessage", "-geometry", "+0+0", "another program"])
+    shown = timing.wait_until(lambda: x_session.find_window("xmessage"), 30, 0.1)
+    if not shown:
+        raise SuiteStopped("another program's window did not appear")
+    x_session.activate(shown)
+    if not timing.wait_until(lambda: x_session.active_window() == shown, 10, 0.05):
+        raise SuiteStopped("another program's window did not become active")
+    window.start(wrapper=(sys.executable, HERE / "desktop_launch.py", DESKTOP_FILE))
+    backend = window.backend
+    given = Path(f"/proc/{backend.window_pid}/environ").read_bytes().split(b"\0")
+    notified = [entry.decode() for entry in given if entry.startswith(b"DESKTOP_STARTUP_ID=")]
+    print(f"note: launched with {notified[0] if notified else 'no startup notification'}", flush=True)
+    active = timing.wait_until(backend.main_window_active, 10, 0.05)
+    first = window.layout.initial_focus
+    matched, got = window.wait_focus(first)
+    report.check(active and matched, f"started from its desktop file: active, first focus on {first}",
+                 f"started from its desktop file: {'active' if active else 'not active'}, "
+                 f"focus on {got!r}, expected {first}")
+    other.kill()
+    other.wait(timeout=timing.bound(10))
+    check_exit(window, report, "Escape")
+
+
+def wayland_checks(window, report, processes):
+    check_platform_chosen(window, report, processes)
+    check_launched(window, report, processes)
