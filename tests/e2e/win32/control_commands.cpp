@@ -76,14 +76,6 @@ JsonObject Describe(HWND child, HWND focus) {
     return row.TextOrNull("text", TextOf(child));
 }
 
-// The foreground window, its activation done: the focus is back in it. Between the two, a click
-// could be undone by the activation's own move of the focus.
-bool IsActive(HWND window) {
-    HWND focus = FocusOf(window);
-    return GetForegroundWindow() == window && focus != nullptr &&
-           (focus == window || IsChild(window, focus) != FALSE);
-}
-
 }  // namespace
 
 JsonObject Window(HWND window) {

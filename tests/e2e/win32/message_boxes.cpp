@@ -82,11 +82,11 @@ JsonObject WaitClosed(HWND window, DWORD timeout) {
 }
 
 JsonObject WaitActive(HWND window, DWORD timeout) {
-    if (PollUntil(timeout, [&] { return GetForegroundWindow() == window; })) {
+    if (PollUntil(timeout, [&] { return IsActive(window); })) {
         JsonObject answer;
         return answer.Flag("ok", true);
     }
-    return Refusal(L"not the foreground window");
+    return Refusal(L"not the foreground window with the focus in it");
 }
 
 }  // namespace kestavo_e2e

@@ -128,6 +128,12 @@ HWND FocusOf(HWND window) {
     return info.hwndFocus;
 }
 
+bool IsActive(HWND window) {
+    HWND focus = FocusOf(window);
+    return GetForegroundWindow() == window && focus != nullptr &&
+           (focus == window || IsChild(window, focus) != FALSE);
+}
+
 std::vector<std::wstring> WindowStyles(HWND window) {
     std::vector<std::wstring> names;
     AddNames(GetWindowLongPtrW(window, GWL_STYLE),

@@ -36,6 +36,10 @@ std::wstring KindOf(HWND window);
 // The window that has the focus on `window`'s thread; null for none.
 HWND FocusOf(HWND window);
 
+// Whether the window is the foreground window with its activation done: the focus is in it. In
+// between, a click could be undone by the activation's own move of the focus.
+bool IsActive(HWND window);
+
 // A top-level window's frame and title-bar parts.
 std::vector<std::wstring> WindowStyles(HWND window);
 
