@@ -116,15 +116,8 @@ def check_selection_hidden_while_inactive(window, report, processes):
     every dialog; once Kestavo is active again, the selection shows again. Catches a box that shows
     its selection while the window is inactive (the teacher's keys go to the other program)."""
     layout = window.layout
-    other = processes.start(["xmessage", "-geometry", "+0+0", "another program"])
+    other = x_session.another_program_active(processes)
     try:
-        shown = timing.wait_until(lambda: x_session.find_window("xmessage"), 30, 0.1)
-        if not shown:
-            raise SuiteStopped("another program's window did not appear")
-        x_session.activate(shown)
-        if not timing.wait_until(lambda: x_session.active_window() == shown, 10, 0.05):
-            raise SuiteStopped("another program's window did not become active")
-
         def faults(picture):
             shown_in = [name for name in layout.edit_boxes if shows_selection(picture, name)]
             return [f"a selection shown in {shown_in} while another window is active"] if shown_in else []

@@ -9,7 +9,6 @@ from pathlib import Path
 import timing
 import x_session
 from checks_keys import check_exit
-from failures import SuiteStopped
 
 HERE = Path(__file__).resolve().parent
 DESKTOP_FILE = HERE.parent.parent / "packaging" / "linux" / "kestavo.desktop"
@@ -61,13 +60,7 @@ def check_launched(window, report, processes):
     the desktop's launcher starts it, the program's window becomes the active one, with the focus
     in its first control, and closes on Esc. Catches a start the compositor does not activate
     (the teacher's keys would go on to the other window) and a first focus elsewhere."""
-    other = processes.start(["xmessage", "-geometry", "+0+0", "another program"])
-    shown = timing.wait_until(lambda: x_session.find_window("xmessage"), 30, 0.1)
-    if not shown:
-        raise SuiteStopped("another program's window did not appear")
-    x_session.activate(shown)
-    if not timing.wait_until(lambda: x_session.active_window() == shown, 10, 0.05):
-        raise SuiteStopped("another program's window did not become active")
+    other = x_session.another_program_active(processes)
     window.start(wrapper=(sys.executable, HERE / "desktop_launch.py", DESKTOP_FILE))
     backend = window.backend
     given = Path(f"/proc/{backend.window_pid}/environ").read_bytes().split(b"\0")

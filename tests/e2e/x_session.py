@@ -157,6 +157,19 @@ frame_extents = x_windows.frame_extents
 inner_rect = x_windows.inner_rect
 
 
+def another_program_active(processes):
+    """Starts another program's window (xmessage) and makes it the active one, as a teacher who
+    turns to another program does; returns its process, for the caller to end."""
+    other = processes.start(["xmessage", "-geometry", "+0+0", "another program"])
+    shown = timing.wait_until(lambda: find_window("xmessage"), 30, 0.1)
+    if not shown:
+        raise SuiteStopped("another program's window did not appear")
+    activate(shown)
+    if not timing.wait_until(lambda: active_window() == shown, 10, 0.05):
+        raise SuiteStopped("another program's window did not become active")
+    return other
+
+
 def property_of(window, name):
     return timing.stdout_of(["xprop", "-id", window, name]) or ""
 
