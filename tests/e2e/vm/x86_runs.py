@@ -43,10 +43,11 @@ FILE_OPTIONS = ("--exe", "--helper", "--layout", "--zip", "--front-end-test")
 # Waits inside the emulated machine take this many times as long as on the host.
 VM_TIME_SCALE = 4
 # Bounds on one suite and on the whole boot, before the user's time scale: a hang fails its suite
-# with its log instead of holding the machine. Suites take 2 to 7 minutes there; two lanes run at
-# most three suites each.
-SUITE_SECONDS = 15 * 60
-VM_SECONDS = 50 * 60
+# with its log instead of holding the machine. Suites take 1 to 4 minutes there on an idle 2-core
+# machine, and up to three times as long while other work shares its cores (seen: the soak 197 s
+# alone, 564 s beside another emulated machine); two lanes run at most three suites each.
+SUITE_SECONDS = 20 * 60
+VM_SECONDS = 60 * 60
 # The whole run: the image (waiting for another run's making of it, and making it), the machine's
 # steps and its boot, and a minute to copy the results back. CTest's bound is a minute more, so
 # that this run's own bounds always report first.
