@@ -2,7 +2,8 @@
 // it settle, asks it to close as a window manager would, and reports its peak resident memory.
 //   window_timer TITLE SETTLE_MS PROGRAM [ARGUMENT...]
 // Prints "startup_ms peak_rss_kib" on success. Needs DISPLAY; meant for a screen with no window
-// manager, where a program's top-level windows are the root window's own children.
+// manager, where a program's top-level windows are the root window's own children. Its bounds grow
+// by KESTAVO_E2E_TIME_SCALE, as every bound of the end-to-end runs does (tests/e2e/timing.py).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -46,6 +47,17 @@ std::string WindowTitle(Display* display, Window window) {
         }
     }
     return title;
+}
+
+// The user's time factor, at least 1: on a slow or emulated machine every wait grows by it.
+double TimeScale() {
+    const char* text = std::getenv("KESTAVO_E2E_TIME_SCALE");
+    const double scale = (text != nullptr && *text != '\0') ? std::atof(text) : 1.0;
+    return scale >= 1.0 ? scale : 1.0;
+}
+
+std::chrono::milliseconds Scaled(int milliseconds) {
+    return std::chrono::milliseconds(static_cast<long long>(milliseconds * TimeScale()));
 }
 
 double MillisecondsSince(Clock::time_point start) {
@@ -94,7 +106,7 @@ int main(int argc, char* argv[]) {
 
     Window window = None;
     double startup_ms = -1;
-    const auto map_deadline = start + std::chrono::milliseconds(kMapTimeoutMs);
+    const auto map_deadline = start + Scaled(kMapTimeoutMs);
     XEvent event;
     while (window == None && NextEvent(display, event, map_deadline)) {
         if (event.type == MapNotify && event.xmap.event == root &&
@@ -123,7 +135,7 @@ int main(int argc, char* argv[]) {
 
     int status = 0;
     rusage usage{};
-    const auto exit_deadline = Clock::now() + std::chrono::milliseconds(kExitTimeoutMs);
+    const auto exit_deadline = Clock::now() + Scaled(kExitTimeoutMs);
     while (wait4(child, &status, WNOHANG, &usage) == 0) {
         if (window == None || Clock::now() > exit_deadline) {
             kill(child, SIGKILL);
