@@ -190,12 +190,22 @@ def guest(settings_path: str, out_path: str) -> int:
         timing.run([server, "-p"], WINESERVER_SECONDS, env=env, check=True)
         started.append(start_desktop(env))
         programs = {name: str(files / f"{name}.exe") for name in PROGRAMS}
+
+        def timed(name: str) -> str | None:
+            # Wine's desktop is there for every run, as Windows' is: one that ended is started
+            # again before the next program, which would wait too briefly for it.
+            if started[-1].poll() is not None:
+                print(f"Wine's desktop ended (exit code {started[-1].returncode}): started again",
+                      flush=True)
+                started.append(start_desktop(env))
+            return timed_run(timer, settings["settle_ms"], programs[name], env)
+
         for name in PROGRAMS:
-            timed_run(timer, settings["settle_ms"], programs[name], env)
+            timed(name)
         results: dict[str, list[str]] = {name: [] for name in PROGRAMS}
         for round_number in range(settings["runs"]):
             for name in PROGRAMS:
-                figures = timed_run(timer, settings["settle_ms"], programs[name], env)
+                figures = timed(name)
                 if figures:
                     results[name].append(figures)
                     print(f"run {round_number + 1}, {name}: {figures}", flush=True)
