@@ -12,7 +12,8 @@ run do. Every wait is bounded through tests/e2e/timing.py.
 
   x86_figures.py --zip ZIP --built EXE --bare EXE --text EXE --timer TIMER --runs N
                  --settle-ms MS --out DIR
-      writes DIR/x86-kestavo.txt, x86-bare.txt and x86-text.txt ("startup_ms peak_kib" a run)
+      writes DIR/x86-kestavo.txt, x86-bare.txt and x86-text.txt ("startup_ms peak_kib" a run),
+      DIR/x86-rounds.txt (the three side by side, a line for each round in which all three ran)
       and the machine's console to DIR/x86-machine.log; exits with 1 and says why when the
       machine could not run its job or no run of a program gave figures. A failed run is left
       out and said on the console, not fatal.
@@ -100,7 +101,7 @@ def host(options) -> int:
 
     out = Path(options.out)
     out.mkdir(parents=True, exist_ok=True)
-    for name in PROGRAMS:
+    for name in (*PROGRAMS, "rounds"):
         (out / f"x86-{name}.txt").unlink(missing_ok=True)
     job = out / "x86-job"
     shutil.rmtree(job, ignore_errors=True)
@@ -126,6 +127,7 @@ def host(options) -> int:
                   f"console: {out / 'x86-machine.log'}", file=sys.stderr)
             return 1
         shutil.copyfile(figures, out / f"x86-{name}.txt")
+    shutil.copyfile(result.out / "rounds.txt", out / "x86-rounds.txt")
     return 0
 
 
@@ -203,14 +205,22 @@ def guest(settings_path: str, out_path: str) -> int:
         for name in PROGRAMS:
             timed(name)
         results: dict[str, list[str]] = {name: [] for name in PROGRAMS}
+        # The rounds in which all three gave figures, side by side: under emulation the speed
+        # drifts with the host's load, and a ratio within one round is the least touched by it.
+        rounds: list[str] = []
         for round_number in range(settings["runs"]):
+            this_round = []
             for name in PROGRAMS:
                 figures = timed(name)
                 if figures:
                     results[name].append(figures)
+                    this_round.append(figures)
                     print(f"run {round_number + 1}, {name}: {figures}", flush=True)
+            if len(this_round) == len(PROGRAMS):
+                rounds.append(" ".join(this_round))
         for name in PROGRAMS:
             (out / f"{name}.txt").write_text("".join(line + "\n" for line in results[name]))
+        (out / "rounds.txt").write_text("".join(line + "\n" for line in rounds))
     finally:
         try:
             timing.run([server, "-k"], WINESERVER_SECONDS, env=env)
