@@ -1,7 +1,8 @@
-// The smallest Win32 program with a window like Kestavo's: same title, style and outer size, no
-// controls. The figures measure the Windows program against it. Built a second time with
-// KESTAVO_TEXT_WINDOW, it also shows one line of Kestavo's Chinese texts in the font of its
-// controls: what any window with Chinese text costs, without Kestavo's own code.
+// The smallest Win32 program with a window like Kestavo's: same title, style, outer size and
+// manifest (bare_window_win32.rc), no controls. The figures measure the Windows program against
+// it. Built a second time with KESTAVO_TEXT_WINDOW, it also shows one line of Kestavo's Chinese
+// texts in the font of its controls: what any window with Chinese text costs, without Kestavo's
+// own code.
 #define WIN32_LEAN_AND_MEAN
 #define UNICODE
 #include <windows.h>

@@ -2,7 +2,8 @@
 // it settle, asks it to close as a window manager would, and reports its peak resident memory.
 //   window_timer TITLE SETTLE_MS PROGRAM [ARGUMENT...]
 // Prints "startup_ms peak_rss_kib" on success. Needs DISPLAY; meant for a screen with no window
-// manager, where a program's top-level windows are the root window's own children.
+// manager, where a program's top-level windows are the root window's own children. Its bounds grow
+// by KESTAVO_E2E_TIME_SCALE, as every bound of the end-to-end runs does (tests/e2e/timing.py).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kMapTimeoutMs = 60000;
 constexpr int kExitTimeoutMs = 10000;
+// How often the wait for the window looks whether the program ended without one.
+constexpr std::chrono::milliseconds kChildCheck{100};
 
 std::string WindowTitle(Display* display, Window window) {
     const Atom utf8_name = XInternAtom(display, "_NET_WM_NAME", False);
@@ -46,6 +50,17 @@ std::string WindowTitle(Display* display, Window window) {
         }
     }
     return title;
+}
+
+// The user's time factor, at least 1: on a slow or emulated machine every wait grows by it.
+double TimeScale() {
+    const char* text = std::getenv("KESTAVO_E2E_TIME_SCALE");
+    const double scale = (text != nullptr && *text != '\0') ? std::atof(text) : 1.0;
+    return scale >= 1.0 ? scale : 1.0;
+}
+
+std::chrono::milliseconds Scaled(int milliseconds) {
+    return std::chrono::milliseconds(static_cast<long long>(milliseconds * TimeScale()));
 }
 
 double MillisecondsSince(Clock::time_point start) {
@@ -94,9 +109,17 @@ int main(int argc, char* argv[]) {
 
     Window window = None;
     double startup_ms = -1;
-    const auto map_deadline = start + std::chrono::milliseconds(kMapTimeoutMs);
+    int status = 0;
+    rusage usage{};
+    bool ended = false;
+    const auto map_deadline = start + Scaled(kMapTimeoutMs);
     XEvent event;
-    while (window == None && NextEvent(display, event, map_deadline)) {
+    while (window == None && !ended && Clock::now() < map_deadline) {
+        // A program that ended without its window shows none later: it is not waited for.
+        if (!NextEvent(display, event, std::min(map_deadline, Clock::now() + kChildCheck))) {
+            ended = wait4(child, &status, WNOHANG, &usage) == child;
+            continue;
+        }
         if (event.type == MapNotify && event.xmap.event == root &&
             event.xmap.override_redirect == False &&
             WindowTitle(display, event.xmap.window) == title) {
@@ -121,10 +144,8 @@ int main(int argc, char* argv[]) {
         XFlush(display);
     }
 
-    int status = 0;
-    rusage usage{};
-    const auto exit_deadline = Clock::now() + std::chrono::milliseconds(kExitTimeoutMs);
-    while (wait4(child, &status, WNOHANG, &usage) == 0) {
+    const auto exit_deadline = Clock::now() + Scaled(kExitTimeoutMs);
+    while (!ended && wait4(child, &status, WNOHANG, &usage) == 0) {
         if (window == None || Clock::now() > exit_deadline) {
             kill(child, SIGKILL);
             wait4(child, &status, 0, &usage);
@@ -134,7 +155,12 @@ int main(int argc, char* argv[]) {
     }
     XCloseDisplay(display);
     if (window == None) {
-        std::fprintf(stderr, "window_timer: no window titled \"%s\" appeared\n", title.c_str());
+        const std::string why =
+            ended ? "the program ended with exit code " +
+                        std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                  : std::string("stopped at the bound");
+        std::fprintf(stderr, "window_timer: no window titled \"%s\" appeared (%s)\n", title.c_str(),
+                     why.c_str());
         return 1;
     }
     std::printf("%.1f %ld\n", startup_ms, usage.ru_maxrss);
