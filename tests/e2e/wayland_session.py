@@ -16,6 +16,7 @@ import subprocess
 from pathlib import Path
 
 import timing
+import x_input
 import x_session
 from failures import SuiteStopped
 from layout import SCREEN_HEIGHT, SCREEN_WIDTH
@@ -78,6 +79,8 @@ def start(processes, work):
     if not timing.wait_until(lambda: "window id" in (timing.stdout_of(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""), 60, 0.1):
         raise SuiteStopped(f"mutter is not XWayland's window manager within {timing.bound(60):.0f} s")
+    # As on the X screen (Xvfb -r): no key repeat, which a late release on a busy machine set off.
+    x_input.repeat_off()
     # The X tools see XWayland; the screen's picture is taken another way, and keys are pressed
     # on the compositor's keyboard, as a teacher's keyboard presses them: its own keys (Alt+F4)
     # included, which X input into XWayland never reaches. Clicks stay X input.

@@ -41,6 +41,7 @@ def prototypes(x11, xtest):
                                         ctypes.c_void_p]),
         (x11.XFree, ctypes.c_int, [ctypes.c_void_p]),
         (x11.XSync, ctypes.c_int, [Display, ctypes.c_int]),
+        (x11.XAutoRepeatOff, ctypes.c_int, [Display]),
         (x11.XStringToKeysym, ctypes.c_ulong, [ctypes.c_char_p]),
         (x11.XKeysymToKeycode, ctypes.c_ubyte, [Display, ctypes.c_ulong]),
         (x11.XkbKeycodeToKeysym, ctypes.c_ulong, [Display, ctypes.c_ubyte, ctypes.c_int,

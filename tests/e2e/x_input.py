@@ -63,6 +63,14 @@ def _send(events):
     x.x11.XSync(x.display, False)
 
 
+def repeat_off():
+    """Turns the X server's key repeat off: on a busy machine a key's release can come later than
+    the repeat delay, and the server would then type the key again (a second Tab)."""
+    x = connection()
+    x.x11.XAutoRepeatOff(x.display)
+    x.x11.XSync(x.display, False)
+
+
 def press(*combinations):
     """Presses each key in turn, e.g. press("End", "shift+Home", "BackSpace")."""
     _send([event for combination in combinations for event in _key_events(combination)])
