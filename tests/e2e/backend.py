@@ -150,8 +150,11 @@ class Backend(abc.ABC):
     def controls(self):
         """One dict per control of the main window as the helper lists it: kind, name, left, top,
         width, height, visible, text, centre_x, centre_y; with sees_controls also class."""
+        # A name is read through the accessibility interface, which a program busy starting may
+        # leave unanswered too (null): asked again, as a text is.
         def every_text_read(answer):
-            return answer["ok"] and all(row["text"] is not None for row in answer["controls"])
+            return answer["ok"] and all(row["text"] is not None and row.get("name", "") is not None
+                                        for row in answer["controls"])
         answer = self.ask_while_busy(("controls", self.layout.caption), every_text_read)
         if not answer["ok"]:
             raise SuiteStopped(f"the read-back helper, asked controls: {answer['reason']}")
