@@ -25,6 +25,7 @@ import time
 import traceback
 from pathlib import Path
 
+import lane_session
 import timing
 import wayland_session
 import x_session
@@ -40,7 +41,10 @@ def start_session(options, processes, work):
     """The desktop the program runs on; returns the buses a Wayland session started with it."""
     if options.session == "gnome-wayland":
         return wayland_session.start(processes, work)
-    x_session.start_screen(processes, work)
+    if options.lane:
+        os.environ["DISPLAY"] = lane_session.display_of(options.lane)
+    else:
+        x_session.start_screen(processes, work)
     return None
 
 
@@ -79,6 +83,8 @@ def parse_options():
     parser.add_argument("--front-end-test", help="the in-process front end test (Windows)")
     parser.add_argument("--lang", default="zh_CN.UTF-8", help="locale of the Windows run")
     parser.add_argument("--wine-prefix", help="a Wine prefix kept for later runs (default: a fresh one)")
+    parser.add_argument("--lane", help="the X screen and Wine session of a lane (lane_session.py), "
+                        "used and left running (Windows)")
     parser.add_argument("--zip", help="drive kestavo.exe from this zip, after comparing it with --exe")
     parser.add_argument("--draws", type=int, default=int(os.environ.get("KESTAVO_SOAK_DRAWS", 300)))
     parser.add_argument("--bad-input", type=int, default=0, metavar="BYTES",
@@ -128,7 +134,7 @@ def main():
         except BaseException as error:  # noqa: BLE001  (whatever ended it, the run shows why)
             report.failed(f"the run ended on {type(error).__name__}: {error}\n{traceback.format_exc()}")
         if report.failures:
-            show_evidence(backend, work, kept)
+            show_evidence(backend, work, kept, options.lane)
     elapsed = time.monotonic() - started
     if report.failures:
         print(f"{report.failures} check(s) failed ({options.program} {options.suite}, {elapsed:.0f} s)")

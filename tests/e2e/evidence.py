@@ -46,11 +46,14 @@ def show_logs(work: Path, kept: bool):
             print(f"--- {log.relative_to(work)}:\n{text}", flush=True)
 
 
-def show_evidence(backend, work: Path, kept: bool):
-    """Everything above; `backend` is None when the run ended before the program was set up."""
+def show_evidence(backend, work: Path, kept: bool, lane: str | None = None):
+    """Everything above; `backend` is None when the run ended before the program was set up. A
+    run in a lane (lane_session.py) shows the logs of the lane's X screen and desktop too."""
     if backend is not None:
         # In the run's kept folder, where there is one: two runs of one program and locale may
         # fail at once.
         show_screen(backend, work if kept else None)
         show_accessible_tree(backend)
     show_logs(work, kept)
+    if lane:
+        show_logs(Path(lane), True)

@@ -7,6 +7,7 @@ import time
 import zipfile
 from pathlib import Path
 
+import lane_session
 import timing
 import x_session
 import x_windows
@@ -48,7 +49,8 @@ def start_wine(options, work, stack, started):
         raise SuiteStopped(str(error)) from None
     if options.zip:
         options.exe = shipped_program(options.zip, options.exe, work)
-    stack.callback(wine.stop)
+    if not options.lane:
+        stack.callback(wine.stop)
     try:
         wine.start(work, {**os.environ, "LANG": options.lang, "LC_ALL": options.lang})
     except WineError as error:
@@ -82,11 +84,23 @@ class WindowsProgram(Backend):
     def __init__(self, options, work, processes, wine):
         self.wine = wine
         self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
-        layout = Layout(wine.run([options.layout], os.environ, timing.bound(60)).stdout)
+        layout = Layout(self.layout_text(options, wine))
         helper = ReadBackHelper(wine, options.helper, self.env, work)
         super().__init__(options, layout, work, processes, helper)
         self.shot_prefix = f"windows-{wine.arch}-{options.lang.split('.')[0]}"
-        self.desktop = None
+        self.desktop_ready = False
+
+    @staticmethod
+    def layout_text(options, wine):
+        """The layout tool's description of the window; read once for a lane's runs, which all
+        drive the same build."""
+        saved = Path(options.lane) / lane_session.LAYOUT_FILE if options.lane else None
+        if saved and saved.exists():
+            return saved.read_text(encoding="utf-8")
+        text = wine.run([options.layout], os.environ, timing.bound(60)).stdout
+        if saved:
+            saved.write_text(text, encoding="utf-8")
+        return text
 
     def integer_read_from(self, path):
         """The integer the program reads from the text in the file, as its own core reads it."""
@@ -123,18 +137,25 @@ class WindowsProgram(Backend):
         explorer process failed to start", Wine says). On Windows the desktop is always there.
         Nothing may ask Wine for the desktop before this process has made it: it would start a
         second one and give up after 10 s (so the helper asks only once its X windows are seen)."""
-        if self.desktop is not None:
+        if self.desktop_ready:
             return
-        with open(self.work / "desktop.log", "ab") as log:
-            self.desktop = self.processes.adopt(
-                self.wine.popen(["explorer.exe", "/desktop"], self.env, stdout=log, stderr=log))
-        seconds = timing.bound(60)
-        if not timing.wait_until(lambda: x_windows.windows_of_class("explorer.exe"), 60, 0.2):
-            raise SuiteStopped(f"Wine's desktop process showed no X window within {seconds:.0f} s "
-                               f"({'still runs' if self.desktop.poll() is None else 'ended'})")
+        # A lane's desktop outlives the run that started it, and serves the runs after it.
+        lane = self.options.lane
+        if not (lane and x_windows.windows_of_class("explorer.exe")):
+            with open(Path(lane or self.work) / lane_session.DESKTOP_LOG, "ab") as log:
+                desktop = self.wine.popen(["explorer.exe", "/desktop"], self.env, stdout=log,
+                                          stderr=log)
+            if not lane:
+                self.processes.adopt(desktop)
+            seconds = timing.bound(60)
+            if not timing.wait_until(lambda: x_windows.windows_of_class("explorer.exe"), 60, 0.2):
+                state = "still runs" if desktop.poll() is None else "ended"
+                raise SuiteStopped(f"Wine's desktop process showed no X window within "
+                                   f"{seconds:.0f} s ({state})")
         answer = self.ask("desktop", self.wait_ms(60), wait_ms=self.wait_ms(60))
         if not answer["ok"]:
-            raise SuiteStopped(f"Wine's desktop within {seconds:.0f} s: {answer['reason']}")
+            raise SuiteStopped(f"Wine's desktop within {timing.bound(60):.0f} s: {answer['reason']}")
+        self.desktop_ready = True
 
     def outer_rect(self):
         window = self.require("window", self.layout.caption)

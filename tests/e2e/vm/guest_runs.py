@@ -6,8 +6,9 @@ one suite (the host's, time scale included) and the Wine prefix booted into the 
 as a driver.py run (one folder up, with the modules it imports), as many at a time as the machine
 has CPUs (a suite under emulation keeps about one CPU busy). Each lane is a Wine prefix of its
 own, for a wineserver (and with it the clipboard and the desktop) of its own: the first lane runs
-in the booted prefix, every other in a copy of it, made before any lane starts. A suite that
-outlives its bound is stopped and fails with its log. Hands on, under OUT/runs: NAME.log (the
+in the booted prefix, every other in a copy of it, made before any lane starts. A lane's suites
+share its X screen and Wine session (../lane_session.py), ended with the lane. A suite that
+outlives its bound is stopped, with the lane's Wine, and fails with its log. Hands on, under OUT/runs: NAME.log (the
 suite's output), NAME.status (its exit code), NAME.seconds and NAME/ (the driver's work folder);
 and the screenshots under OUT/screenshots. The console says when each suite starts and ends. Its
 own waits have bounds from the time factor (../timing.py), which in the guest is the user's times
@@ -40,6 +41,8 @@ STOP_GRACE_SECONDS = 15
 KILLED_SECONDS = 10
 WINESERVER_SECONDS = 15
 PREFIX_COPY_SECONDS = 60
+# A lane's X screen with its window manager.
+LANE_START_SECONDS = 60
 console = threading.Lock()
 
 
@@ -61,17 +64,27 @@ def stop(driver: subprocess.Popen, prefix: str, log) -> None:
         except subprocess.TimeoutExpired:
             log.write(f"the driver did not end within {timing.bound(KILLED_SECONDS):.0f} s of "
                       "being killed\n")
+    end_wine(prefix, log)
+
+
+def end_wine(prefix: str, log) -> None:
+    """Ends every Wine process of the prefix; says in `log`, or the console, when it does not."""
     server = wine.WINES["x86"][1]
     try:
         timing.run([server, "-k"], WINESERVER_SECONDS,
                    env={**os.environ, **wine.environment("x86", prefix)})
     except subprocess.TimeoutExpired:
-        log.write(f"wineserver -k did not end within {timing.bound(WINESERVER_SECONDS):.0f} s\n")
+        line = f"wineserver -k did not end within {timing.bound(WINESERVER_SECONDS):.0f} s"
+        if log:
+            log.write(line + "\n")
+        else:
+            say(line)
 
 
-def run_suite(name: str, args: list[str], prefix: str, out: Path, seconds: float) -> int:
+def run_suite(name: str, args: list[str], prefix: str, lane: Path, out: Path, seconds: float) -> int:
     argv = [sys.executable, "-u", str(E2E / "driver.py"), *args, "--wine-prefix", prefix,
-            "--screenshots", str(out / "screenshots"), "--work", str(out / "runs" / name)]
+            "--lane", str(lane), "--screenshots", str(out / "screenshots"),
+            "--work", str(out / "runs" / name)]
     with (out / "runs" / f"{name}.log").open("w") as log:
         driver = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT,
                                   start_new_session=True)
@@ -83,7 +96,50 @@ def run_suite(name: str, args: list[str], prefix: str, out: Path, seconds: float
             return 1
 
 
+def open_lane(folder: Path) -> subprocess.Popen:
+    """The lane's X screen (lane_session.py), once it names its display."""
+    folder.mkdir(parents=True, exist_ok=True)
+    with (folder / "session.log").open("w") as log:
+        session = subprocess.Popen([sys.executable, "-u", str(E2E / "lane_session.py"), str(folder)],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log,
+                                   start_new_session=True)
+    ready = [None]
+    reader = threading.Thread(target=lambda: ready.__setitem__(0, session.stdout.readline()),
+                              daemon=True)
+    reader.start()
+    reader.join(timeout=timing.bound(LANE_START_SECONDS))
+    if ready[0] != b"ready\n":
+        os.killpg(session.pid, signal.SIGKILL)
+        raise RuntimeError(f"the lane's X screen did not start within "
+                           f"{timing.bound(LANE_START_SECONDS):.0f} s: see {folder / 'session.log'}")
+    return session
+
+
+def close_lane(session: subprocess.Popen, prefix: str) -> None:
+    """Ends the lane's Wine, then its X screen."""
+    end_wine(prefix, None)
+    session.stdin.close()
+    try:
+        session.wait(timeout=timing.bound(STOP_GRACE_SECONDS))
+    except subprocess.TimeoutExpired:
+        os.killpg(session.pid, signal.SIGKILL)
+
+
 def run_lane(lane: int, prefix: str, suites: queue.Queue, out: Path, seconds: float) -> None:
+    folder = out / "lanes" / str(lane + 1)
+    try:
+        session = open_lane(folder)
+    except RuntimeError as error:
+        say(f"FAIL: lane {lane + 1}: {error}")
+        return
+    try:
+        run_suites(lane, prefix, folder, suites, out, seconds)
+    finally:
+        close_lane(session, prefix)
+
+
+def run_suites(lane: int, prefix: str, folder: Path, suites: queue.Queue, out: Path,
+               seconds: float) -> None:
     while True:
         try:
             name, args = suites.get_nowait()
@@ -91,7 +147,7 @@ def run_lane(lane: int, prefix: str, suites: queue.Queue, out: Path, seconds: fl
             return
         say(f"== {name} (lane {lane + 1})")
         began = time.monotonic()
-        code = run_suite(name, args, prefix, out, seconds)
+        code = run_suite(name, args, prefix, folder, out, seconds)
         took = time.monotonic() - began
         (out / "runs" / f"{name}.status").write_text(f"{code}\n")
         (out / "runs" / f"{name}.seconds").write_text(f"{took:.0f}\n")
