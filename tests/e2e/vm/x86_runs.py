@@ -6,7 +6,7 @@ Gets, from CTest, each suite as a name and its driver.py arguments; the host fil
 the values of the driver's file options (FILE_OPTIONS). Makes the job (driver.py and every module
 of tests/e2e, those files, the suites' list and their bounds, and guest_runs.py), boots the machine
 once with it (image.py for the disks, machine.py for the boot), where guest_runs.py runs the
-suites two at a time. Hands on each suite's whole log, exit code, time and work folder (its
+suites in two lanes. Hands on each suite's whole log, exit code, time and work folder (its
 program's and helper's logs, its screenshot at failure) under the results folder, which the
 suite's own CTest entry shows (--show). Every bound comes from the time factor (../timing.py);
 RUN_SECONDS is the bound of the whole run, and CTest's is drawn from it (--print-bound).
