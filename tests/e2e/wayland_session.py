@@ -62,7 +62,7 @@ def start(processes, work):
         mutter = processes.start(["mutter", "--headless", "--wayland", "--virtual-monitor", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}",
                                   "--wayland-display", "wayland-kestavo", "--",
                                   "sh", "-c", record, "sh", str(session)],
-                                 stdout=log, stderr=log)
+                                 stdout=log, stderr=log, env=compositor_environment(work))
     if not timing.wait_until(lambda: mutter.poll() is not None or session.exists(), 60, 0.1) or \
             mutter.poll() is not None:
         raise SuiteStopped(f"mutter did not start within {timing.bound(60):.0f} s")
@@ -79,8 +79,6 @@ def start(processes, work):
     if not timing.wait_until(lambda: "window id" in (timing.stdout_of(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""), 60, 0.1):
         raise SuiteStopped(f"mutter is not XWayland's window manager within {timing.bound(60):.0f} s")
-    # As on the X screen (Xvfb -r): no key repeat, which a late release on a busy machine set off.
-    x_input.repeat_off()
     # The X tools see XWayland; the screen's picture is taken another way, and keys are pressed
     # on the compositor's keyboard, as a teacher's keyboard presses them: its own keys (Alt+F4)
     # included, which X input into XWayland never reaches. Clicks stay X input.
@@ -89,9 +87,24 @@ def start(processes, work):
     # through X right after one through the compositor was seen lost.
     keyboard = CompositorKeyboard()
     x_session.press_keys, x_session.type_text = keyboard.press_keys, keyboard.type_text
+    # As on the X screen (Xvfb -r): no key repeat, which a late release on a busy machine sets off
+    # (a Tab typed twice). XWayland repeats as mutter tells it whenever a keyboard comes, the
+    # compositor's included, so mutter is told so too (compositor_environment).
+    x_input.repeat_off()
+    if x_input.repeats():
+        raise SuiteStopped("XWayland repeats a key held down: a late release would type it twice")
     print(f"session: mutter headless, XWayland {os.environ['DISPLAY']}, Wayland "
           f"{os.environ['WAYLAND_DISPLAY']}, as {pwd.getpwuid(os.geteuid()).pw_name}", flush=True)
     return buses
+
+
+def compositor_environment(work):
+    """mutter's environment: the session's, with its settings read from a file of the run's own,
+    which turns key repeat off (without it, mutter has GNOME's defaults, repeat on)."""
+    settings = work / "config" / "glib-2.0" / "settings"
+    settings.mkdir(parents=True)
+    (settings / "keyfile").write_text("[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n")
+    return {**os.environ, "GSETTINGS_BACKEND": "keyfile", "XDG_CONFIG_HOME": str(work / "config")}
 
 
 def stacked_frames():

@@ -42,6 +42,7 @@ def prototypes(x11, xtest):
         (x11.XFree, ctypes.c_int, [ctypes.c_void_p]),
         (x11.XSync, ctypes.c_int, [Display, ctypes.c_int]),
         (x11.XAutoRepeatOff, ctypes.c_int, [Display]),
+        (x11.XGetKeyboardControl, ctypes.c_int, [Display, ctypes.c_void_p]),
         (x11.XStringToKeysym, ctypes.c_ulong, [ctypes.c_char_p]),
         (x11.XKeysymToKeycode, ctypes.c_ubyte, [Display, ctypes.c_ulong]),
         (x11.XkbKeycodeToKeysym, ctypes.c_ulong, [Display, ctypes.c_ubyte, ctypes.c_int,
@@ -55,6 +56,14 @@ def prototypes(x11, xtest):
     ]
     for function, result, arguments in calls:
         function.restype, function.argtypes = result, arguments
+
+
+class KeyboardState(ctypes.Structure):
+    """Xlib's XKeyboardState."""
+    _fields_ = [("key_click_percent", ctypes.c_int), ("bell_percent", ctypes.c_int),
+                ("bell_pitch", ctypes.c_uint), ("bell_duration", ctypes.c_uint),
+                ("led_mask", ctypes.c_ulong), ("global_auto_repeat", ctypes.c_int),
+                ("auto_repeats", ctypes.c_char * 32)]
 
 
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, Display, ctypes.c_void_p)

@@ -3,10 +3,11 @@
 call ends with a round trip, so the server has taken the input before the caller goes on. Text
 that no key of the keyboard map types (Chinese, full-width digits) is left to xdotool, which remaps
 a spare key for it."""
+import ctypes
 import time
 
 from failures import SuiteStopped
-from x_connection import connection
+from x_connection import KeyboardState, connection
 
 # A short pause, in the server, before each event after the first: as a hand's, and so that a
 # program that reads its input in steps (Wine) sees a key's press and release apart.
@@ -69,6 +70,14 @@ def repeat_off():
     x = connection()
     x.x11.XAutoRepeatOff(x.display)
     x.x11.XSync(x.display, False)
+
+
+def repeats():
+    """Whether the X server repeats a key held down."""
+    x = connection()
+    state = KeyboardState()
+    x.x11.XGetKeyboardControl(x.display, ctypes.byref(state))
+    return bool(state.global_auto_repeat)
 
 
 def press(*combinations):
