@@ -8,11 +8,11 @@ has CPUs (a suite under emulation keeps about one CPU busy). Each lane is a Wine
 own, for a wineserver (and with it the clipboard and the desktop) of its own: the first lane runs
 in the booted prefix, every other in a copy of it, made before any lane starts. A lane's suites
 share its X screen and Wine session (../lane_session.py), ended with the lane. A suite that
-outlives its bound is stopped, with the lane's Wine, and fails with its log. Hands on, under OUT/runs: NAME.log (the
-suite's output), NAME.status (its exit code), NAME.seconds and NAME/ (the driver's work folder);
-and the screenshots under OUT/screenshots. The console says when each suite starts and ends. Its
-own waits have bounds from the time factor (../timing.py), which in the guest is the user's times
-the emulation's (x86_runs.py sets it).
+outlives its bound is stopped, with the lane's Wine, and fails with its log. Hands on, under
+OUT/runs: NAME.log (the suite's output), NAME.status (its exit code), NAME.seconds and NAME/ (the
+driver's work folder); and the screenshots under OUT/screenshots. The console says when each
+suite starts and ends. Its own waits have bounds from the time factor (../timing.py), which in
+the guest is the user's times the emulation's (x86_runs.py sets it).
 
   guest_runs.py JOB.json OUT
 """
