@@ -8,7 +8,8 @@ another, so the first starts these and the rest find them running:
 - this script, started once a lane, runs Xvfb with openbox until its standard input closes, and
   names the display in FOLDER/display;
 - a driver run given --lane FOLDER uses that display, starts Wine's desktop only if none is there,
-  reads the layout once for the lane (FOLDER/layout.json), and leaves Wine running when it ends;
+  reads the layout once for the lane (FOLDER/LAYOUT-TOOL.json), and leaves Wine running when it
+  ends;
 - the lane's end stops its Wine (`wineserver -k`) and then this script.
 
 Every program a run starts for itself (the program, its helper, another window) still ends with
@@ -23,7 +24,6 @@ from pathlib import Path
 import x_session
 
 DISPLAY_FILE = "display"
-LAYOUT_FILE = "layout.json"
 # Wine's desktop writes its log here, as it outlives the run that started it.
 DESKTOP_LOG = "desktop.log"
 

@@ -92,15 +92,15 @@ class WindowsProgram(Backend):
 
     @staticmethod
     def layout_text(options, wine):
-        """The layout tool's description of the window; read once for a lane's runs, which all
-        drive the same build."""
-        saved = Path(options.lane) / lane_session.LAYOUT_FILE if options.lane else None
+        """The layout tool's description of the window; read once for a lane's runs of the same
+        tool, and kept only when the tool succeeded."""
+        saved = (Path(options.lane) / f"{Path(options.layout).name}.json") if options.lane else None
         if saved and saved.exists():
             return saved.read_text(encoding="utf-8")
-        text = wine.run([options.layout], os.environ, timing.bound(60)).stdout
-        if saved:
-            saved.write_text(text, encoding="utf-8")
-        return text
+        result = wine.run([options.layout], os.environ, timing.bound(60))
+        if saved and result.returncode == 0:
+            saved.write_text(result.stdout, encoding="utf-8")
+        return result.stdout
 
     def integer_read_from(self, path):
         """The integer the program reads from the text in the file, as its own core reads it."""
