@@ -34,7 +34,7 @@ def paste_bad_input(window, size):
     its limit, a program that reads a long bound wrongly, and one that hangs, crashes or opens a
     box on such input."""
     layout, backend = window.layout, window.backend
-    bounds = []
+    bound_files = []
     for index, (name, text) in enumerate(bad_texts(layout, size).items()):
         # An ASCII name: the layout tool under Wine reads the file by it.
         path = window.work / f"bad-input-{index}.txt"
@@ -49,7 +49,8 @@ def paste_bad_input(window, size):
         print(f"bad input: {name} holds {len(held)} characters of the {size} bytes pasted", flush=True)
         if name in (layout.first, layout.last):
             path.write_text(held, encoding="utf-8")
-            bounds.append(max(0, backend.integer_read_from(path)))
+            bound_files.append(path)
+    bounds = [max(0, bound) for bound in backend.integers_read_from(bound_files)]
     low, high = min(bounds), max(bounds)
     started = time.monotonic()
     window.press_draw()

@@ -39,8 +39,10 @@ def end_to_end(window, report, options, processes):
     check_selection_shown_with_focus(window, report)
     check_selection_hidden_while_inactive(window, report, processes)
     check_full_width_digits(window, report)
-    check_long_bounds(window, report)
     check_space(window, report)
+    # Last before the exit: under Wine every step on a box of 32 767 characters costs seconds
+    # (its edit control measures the text over and over), and nothing after it retypes them.
+    check_long_bounds(window, report)
     check_exit(window, report, "Escape")
     window.start()
     window.activate()

@@ -1,7 +1,8 @@
 // Prints the main window's description as JSON for the end-to-end driver, so that the positions,
 // texts, names, roles, messages and Tab order it checks come from the program's own definitions
-// and are written down once. With --text-to-integer FILE it prints instead the integer that the
-// draw reads from a range box holding FILE's UTF-8 text, so the driver knows a draw's range.
+// and are written down once. With --text-to-integer FILE... it prints instead, a line per FILE, the
+// integer that the draw reads from a range box holding FILE's UTF-8 text, so the driver knows a
+// draw's range.
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -81,11 +82,17 @@ int PrintTextToInteger(const char* path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc == 3 && std::string_view(argv[1]) == "--text-to-integer") {
-        return PrintTextToInteger(argv[2]);
+    if (argc >= 3 && std::string_view(argv[1]) == "--text-to-integer") {
+        // One run for all the files: under emulation each start of the tool costs seconds.
+        for (int file = 2; file < argc; ++file) {
+            if (PrintTextToInteger(argv[file]) != 0) {
+                return 1;
+            }
+        }
+        return 0;
     }
     if (argc != 1) {
-        std::fputs("usage: kestavo_window_layout [--text-to-integer FILE]\n", stderr);
+        std::fputs("usage: kestavo_window_layout [--text-to-integer FILE...]\n", stderr);
         return 2;
     }
     const WindowDescription& window = MainWindowDescription();
