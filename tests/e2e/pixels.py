@@ -1,8 +1,5 @@
-"""The main window's client area as a person sees it: one screenshot's RGB pixels, read through
-ImageMagick (a P6 portable pixmap) at the layout's coordinates, and the rules that tell text and a
-selection's highlight from the window's grey."""
-import re
-
+"""The main window's client area as a person sees it: one picture's RGB pixels at the layout's
+coordinates, and the rules that tell text and a selection's highlight from the window's grey."""
 import timing
 import x_session
 from failures import SuiteStopped
@@ -11,17 +8,14 @@ from failures import SuiteStopped
 class Picture:
     def __init__(self, window, name):
         backend = window.backend
-        shot = window.work / f"{name}.png"
-        x_session.screenshot(shot)
-        x0, y0 = backend.client_origin()
         layout = window.layout
-        data = timing.run(["convert", shot, "-crop", f"{layout.width}x{layout.height}+{x0}+{y0}",
-                           "+repage", "-depth", "8", "ppm:-"], 60, capture_output=True).stdout
-        found = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-        if found is None:
-            raise SuiteStopped(f"cannot read the screenshot {shot}")
-        self.width = int(found.group(1))
-        self.pixels = data[found.end():]
+        x0, y0 = backend.client_origin()
+        shown = x_session.picture((x0, y0, layout.width, layout.height))
+        if shown is None:
+            raise SuiteStopped(f"cannot read the screen for the picture {name}")
+        shown.write_png(window.work / f"{name}.png")
+        self.width = shown.width
+        self.pixels = shown.rgb
         self.layout = layout
 
     def rgb(self, x, y):

@@ -6,16 +6,18 @@ privileges, as a desktop does: a run started as root runs the driver again as SE
 
 The program is an X client there, read through AT-SPI and driven by X input (XTest into
 XWayland) exactly as on Xvfb. What differs: XWayland's root window holds no picture, so the
-screen is put together from the windows' frames (screenshot below)."""
+screen is put together from the windows' frames (picture below)."""
 import ctypes
 import os
 import pwd
 import re
 import shlex
 import subprocess
+import tempfile
 from pathlib import Path
 
 import timing
+import x_image
 import x_input
 import x_session
 from failures import SuiteStopped
@@ -82,7 +84,7 @@ def start(processes, work):
     # The X tools see XWayland; the screen's picture is taken another way, and keys are pressed
     # on the compositor's keyboard, as a teacher's keyboard presses them: its own keys (Alt+F4)
     # included, which X input into XWayland never reaches. Clicks stay X input.
-    x_session.screenshot = screenshot
+    x_session.picture = picture
     # Text is typed on it too: XWayland switches keymaps between two keyboards, and a key typed
     # through X right after one through the compositor was seen lost.
     keyboard = CompositorKeyboard()
@@ -130,23 +132,22 @@ def frame_of(window):
     return ids["Parent"] if ids.get("Parent", ids.get("Root")) != ids.get("Root") else window
 
 
-def screenshot(target, crop=None):
-    """The screen as the X windows show it, a PNG at `target` cut to `crop` (x, y, width, height)
+def picture(crop=None):
+    """The screen as the X windows show it (x_image.Pixels), cut to `crop` (x, y, width, height)
     if given. XWayland's root window holds no picture (the compositor puts the windows together),
     so each shown window's frame, with mutter's title bar, is taken and put at its place, from the
     bottom of the stack up, on a black screen."""
-    target = Path(target)
-    parts = []
-    for index, (frame, x, y) in enumerate(stacked_frames()):
-        part = target.with_name(f"{target.stem}.frame{index}.png")
-        if timing.run(["import", "-window", frame, str(part)], 60,
-                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-            parts += [str(part), "-geometry", f"{x:+d}{y:+d}", "-composite"]
-    timing.run(["convert", "-size", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}", "xc:black", *parts,
-                *(["-crop", "{2}x{3}+{0}+{1}".format(*crop), "+repage"] if crop else []),
-                str(target)], 60, check=True)
-    for part in parts[::4]:
-        Path(part).unlink(missing_ok=True)
+    with tempfile.TemporaryDirectory(prefix="kestavo-frames-") as folder:
+        parts = []
+        for index, (frame, x, y) in enumerate(stacked_frames()):
+            part = Path(folder) / f"frame{index}.png"
+            if timing.run(["import", "-window", frame, str(part)], 60,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+                parts += [str(part), "-geometry", f"{x:+d}{y:+d}", "-composite"]
+        ppm = timing.run(["convert", "-size", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}", "xc:black", *parts,
+                          *(["-crop", "{2}x{3}+{0}+{1}".format(*crop), "+repage"] if crop else []),
+                          "-depth", "8", "ppm:-"], 60, capture_output=True).stdout
+    return x_image.Pixels.from_ppm(ppm)
 
 
 class CompositorKeyboard:

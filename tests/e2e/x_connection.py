@@ -43,6 +43,10 @@ def prototypes(x11, xtest):
         (x11.XSync, ctypes.c_int, [Display, ctypes.c_int]),
         (x11.XAutoRepeatOff, ctypes.c_int, [Display]),
         (x11.XGetKeyboardControl, ctypes.c_int, [Display, ctypes.c_void_p]),
+        (x11.XGetImage, ctypes.POINTER(XImage), [Display, Window, ctypes.c_int, ctypes.c_int,
+                                                 ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                                 ctypes.c_int]),
+        (x11.XDestroyImage, ctypes.c_int, [ctypes.POINTER(XImage)]),
         (x11.XStringToKeysym, ctypes.c_ulong, [ctypes.c_char_p]),
         (x11.XKeysymToKeycode, ctypes.c_ubyte, [Display, ctypes.c_ulong]),
         (x11.XkbKeycodeToKeysym, ctypes.c_ulong, [Display, ctypes.c_ubyte, ctypes.c_int,
@@ -64,6 +68,17 @@ class KeyboardState(ctypes.Structure):
                 ("bell_pitch", ctypes.c_uint), ("bell_duration", ctypes.c_uint),
                 ("led_mask", ctypes.c_ulong), ("global_auto_repeat", ctypes.c_int),
                 ("auto_repeats", ctypes.c_char * 32)]
+
+
+class XImage(ctypes.Structure):
+    """The start of Xlib's XImage, as far as it is read."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+                ("blue_mask", ctypes.c_ulong)]
 
 
 ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, Display, ctypes.c_void_p)

@@ -1,8 +1,8 @@
 """The X session a suite runs in: Xvfb with openbox, the private session and accessibility buses,
 the processes started for the run, and what sees and works windows from outside: the driver's own
-X connection for input and the windows' places (x_input.py, x_windows.py), and the X tools for the
-rest (xprop, ImageMagick's import, xclip, xdotool for text no key types). Every call is bounded
-through timing."""
+X connection for input, the windows' places and their pixels (x_input.py, x_windows.py,
+x_image.py), and the X tools for the rest (xprop, xclip, xdotool for text no key types). Every call
+is bounded through timing."""
 import contextlib
 import os
 import re
@@ -14,6 +14,7 @@ import time
 from pathlib import Path
 
 import timing
+import x_image
 import x_input
 import x_windows
 from failures import SuiteStopped
@@ -192,21 +193,28 @@ def painted(window):
     looks = []
 
     def test():
-        look = timing.stdout_of(["import", "-window", str(window), "-format",
-                              "%# %[fx:standard_deviation]", "info:"])
-        looks.append(look)
-        return look is not None and look.split()[-1] != "0" and looks[-2:-1] == [look]
+        width, height = x_windows.inner_rect(window)[2:]
+        look = x_image.grab(window, 0, 0, width, height)
+        looks.append(look and look.rgb)
+        return look is not None and not look.one_colour() and looks[-2:-1] == [look.rgb]
 
     return test
 
 
+def picture(crop=None):
+    """The screen's pixels (x_image.Pixels), cut to `crop` (x, y, width, height) where it lies on
+    the screen; None when the X server gives none."""
+    x, y, width, height = crop or (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)
+    left, top = max(x, 0), max(y, 0)
+    return x_image.grab(x_windows.root(), left, top, min(x + width, SCREEN_WIDTH) - left,
+                        min(y + height, SCREEN_HEIGHT) - top)
+
+
 def screenshot(target, crop=None):
-    """The whole screen as a PNG at `target`, cut to `crop` (x, y, width, height) if given."""
-    timing.run(["import", "-window", "root", str(target)], 60)
-    if crop is not None:
-        x, y, width, height = crop
-        timing.run(["convert", str(target), "-crop", f"{width}x{height}+{x}+{y}", "+repage",
-                    str(target)], 60)
+    """The screen as a PNG at `target`, cut to `crop` (x, y, width, height) if given."""
+    shown = picture(crop)
+    if shown is not None:
+        shown.write_png(target)
 
 
 def set_clipboard(path):

@@ -81,6 +81,10 @@ def _children(window):
             x.x11.XFree(children)
 
 
+def root():
+    return connection().root
+
+
 def _attributes(window):
     x = connection()
     attributes = WindowAttributes()
