@@ -1,6 +1,6 @@
 """Pixels as a person sees them: an area of a window or of the screen read over the driver's own
-connection (x_connection.py) with XGetImage, as RGB, and written as a PNG. Each look used to start
-ImageMagick, about 1 s here and several in the emulated machine."""
+connection (x_connection.py) with XGetImage, as RGB, and written as a PNG: a start of ImageMagick
+for each look would cost about 1 s here and several in the emulated machine."""
 import ctypes
 import re
 import struct
