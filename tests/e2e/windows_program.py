@@ -182,17 +182,23 @@ class WindowsProgram(Backend):
         if box:
             x_session.activate(box)
         self.require("wait-active", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
-        # Where its button is, is asked only now: a box can be found visible before it is laid out
-        # and centred (seen under emulation: its button "at" the screen's corner, far from the box).
-        shown = self.require("wait-box", 0)
-        if "button_x" not in shown:
-            raise SuiteStopped("no button on the box")
-        button = (shown["button_x"], shown["button_y"])
-        # Wine moves the box's X window to where the box is after it said so: a click before that
-        # went to the window under it.
-        if not timing.wait_until(lambda: holds(x_session.find_window(self.layout.box_title), button),
-                                 10, 0.05):
-            raise SuiteStopped(f"the box's window on screen never held its button at {button}")
+        # Where its button is, is asked only now, and again until the box's X window holds it: a
+        # box can be found visible before it is laid out and centred (seen under emulation: its
+        # button "at" the screen's corner, far from the box), and Wine moves the box's X window to
+        # where the box is after it said so: a click before that went to the window under it.
+        places = []
+
+        def button_on_box():
+            shown = self.require("wait-box", 0)
+            if "button_x" not in shown:
+                raise SuiteStopped("no button on the box")
+            places.append((shown["button_x"], shown["button_y"]))
+            return holds(x_session.find_window(self.layout.box_title), places[-1])
+
+        if not timing.wait_until(button_on_box, 10, 0.05):
+            raise SuiteStopped(f"the box's window on screen never held its button at {places[-1]} "
+                               f"(said before: {sorted(set(places[:-1]))})")
+        button = places[-1]
         x_session.click_at(*button)
         closed = self.ask("wait-closed", self.box_handle, self.wait_ms(), wait_ms=self.wait_ms())
         if not closed["ok"]:
