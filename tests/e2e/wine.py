@@ -22,6 +22,12 @@ WINES = {"x64": ("/usr/lib/wine/wine64", "/usr/lib/wine/wineserver"),
          "x86": ("/usr/lib/wine/wine", "/usr/lib/wine/wineserver32")}
 
 
+# In a prefix: the locale and the text of the last import of the CJK font substitutes. Wine redraws
+# a prefix's fonts for the code page each run starts under, so a run in another locale imports
+# them again.
+FONTS_IMPORTED = "kestavo-cjk-fonts"
+
+
 class WineError(RuntimeError):
     """This Wine cannot run the program: missing, or its prefix would not boot."""
 
@@ -37,6 +43,12 @@ def environment(arch: str, prefix: str) -> dict[str, str]:
     if arch == "x86":
         env["WINEARCH"] = "win32"
     return env
+
+
+def forget_fonts(prefix: str) -> None:
+    """Has the next run import the font substitutes again: a killed Wine may not have saved its
+    registry."""
+    (Path(prefix) / FONTS_IMPORTED).unlink(missing_ok=True)
 
 
 def pe_machine(path) -> str:
@@ -63,7 +75,8 @@ class Wine:
 
     def start(self, work_dir: Path, env: dict[str, str]) -> None:
         """Boots the prefix (about 7 s) unless a run before has; by default a fresh one in
-        work_dir. Then draws its UI fonts from the CJK font under this run's locale."""
+        work_dir. Then draws its UI fonts from the CJK font under this run's locale, unless the
+        run before in this prefix did under the same."""
         prefix = Path(self.prefix or work_dir / "prefix")
         self.env = environment(self.arch, str(prefix))
         if not (prefix / "system.reg").exists():
@@ -71,11 +84,18 @@ class Wine:
             if result.returncode != 0:
                 shutil.rmtree(prefix, ignore_errors=True)
                 raise WineError("wineboot failed: " + result.stdout + result.stderr)
+        # Under emulation every Wine process costs seconds: the runs of a lane that share the
+        # locale of the run before import the substitutes once.
+        imported = prefix / FONTS_IMPORTED
+        wanted = f"{env.get('LC_ALL') or env.get('LANG')}\n{cjk_font_registry()}"
+        if imported.exists() and imported.read_text(encoding="utf-8") == wanted:
+            return
         fonts = Path(work_dir) / "cjk-fonts.reg"
         fonts.write_text(cjk_font_registry(), encoding="ascii")
         result = self.run(["reg", "import", fonts], env, timeout=120 * self.scale)
         if result.returncode != 0:
             raise WineError("cannot set the CJK font substitutes: " + result.stdout + result.stderr)
+        imported.write_text(wanted, encoding="utf-8")
 
     def popen(self, argv, env, **kwargs) -> subprocess.Popen:
         """Starts a Windows program in a process group of its own."""
@@ -91,5 +111,6 @@ class Wine:
     def stop(self) -> None:
         """Ends every Wine process of the prefix."""
         if self.env:
+            forget_fonts(self.env["WINEPREFIX"])
             subprocess.run([self.server, "-k"], env={**os.environ, **self.env}, check=False,
                            stderr=subprocess.DEVNULL, timeout=30 * self.scale)

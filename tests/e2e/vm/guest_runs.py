@@ -2,17 +2,16 @@
 """Runs the suites of a job inside the emulated machine: the guest's side of the 32-bit runs.
 
 Gets the job's list (x86_runs.py made it): each suite's name and driver.py arguments, the bound of
-one suite (the host's, time scale included) and the Wine prefix booted into the image. Runs each
-as a driver.py run (one folder up, with the modules it imports), as many at a time as the machine
-has CPUs (a suite under emulation keeps about one CPU busy). Each lane is a Wine prefix of its
-own, for a wineserver (and with it the clipboard and the desktop) of its own: the first lane runs
-in the booted prefix, every other in a copy of it, made before any lane starts. A lane's suites
-share its X screen and Wine session (../lane_session.py), ended with the lane. A suite that
-outlives its bound is stopped, with the lane's Wine, and fails with its log. Hands on, under
-OUT/runs: NAME.log (the suite's output), NAME.status (its exit code), NAME.seconds and NAME/ (the
-driver's work folder); and the screenshots under OUT/screenshots. The console says when each
-suite starts and ends. Its own waits have bounds from the time factor (../timing.py), which in
-the guest is the user's times the emulation's (x86_runs.py sets it).
+one suite (the host's, time scale included) and the Wine prefixes booted into the image, one for
+each lane. Runs each as a driver.py run (one folder up, with the modules it imports), as many at a
+time as the machine has CPUs (a suite under emulation keeps about one CPU busy). Each lane is a
+Wine prefix of its own, for a wineserver (and with it the clipboard and the desktop) of its own.
+A lane's suites share its X screen and Wine session (../lane_session.py), ended with the lane. A
+suite that outlives its bound is stopped, with the lane's Wine, and fails with its log. Hands on,
+under OUT/runs: NAME.log (the suite's output), NAME.status (its exit code), NAME.seconds and NAME/
+(the driver's work folder); and the screenshots under OUT/screenshots. The console says when each
+suite starts and ends. Its own waits have bounds from the time factor (../timing.py), which in the
+guest is the user's times the emulation's (x86_runs.py sets it).
 
   guest_runs.py JOB.json OUT
 """
@@ -36,11 +35,10 @@ import timing  # noqa: E402
 import wine  # noqa: E402
 
 # Bounds before the time scale: a stopped suite's driver ending its program and its X screen, as
-# on Ctrl+C; its end once killed; its Wine's; a copy of the booted prefix.
+# on Ctrl+C; its end once killed; its Wine's.
 STOP_GRACE_SECONDS = 15
 KILLED_SECONDS = 10
 WINESERVER_SECONDS = 15
-PREFIX_COPY_SECONDS = 60
 # A lane's X screen with its window manager.
 LANE_START_SECONDS = 60
 console = threading.Lock()
@@ -70,6 +68,7 @@ def stop(driver: subprocess.Popen, prefix: str, log) -> None:
 def end_wine(prefix: str, log) -> None:
     """Ends every Wine process of the prefix; says in `log`, or the console, when it does not."""
     server = wine.WINES["x86"][1]
+    wine.forget_fonts(prefix)
     try:
         timing.run([server, "-k"], WINESERVER_SECONDS,
                    env={**os.environ, **wine.environment("x86", prefix)})
@@ -162,11 +161,8 @@ def main() -> int:
     for name, args in job["suites"]:
         suites.put((name, args))
     count = suites.qsize()
-    lanes = min(os.cpu_count() or 1, count)
-    booted = job["prefix"]
-    prefixes = [booted] + [f"{booted}-{lane}" for lane in range(1, lanes)]
-    for copy in prefixes[1:]:
-        timing.run(["cp", "-a", booted, copy], PREFIX_COPY_SECONDS, check=True)
+    prefixes = job["prefixes"]
+    lanes = min(os.cpu_count() or 1, count, len(prefixes))
     suite_seconds = job["suite_seconds"]
     threads = [threading.Thread(target=run_lane, daemon=True,
                                 args=(lane, prefixes[lane], suites, out, suite_seconds))

@@ -32,7 +32,7 @@ import timing  # noqa: E402
 import wine  # noqa: E402
 from debian_root import (DELETE_SECONDS, MAKE_SECONDS, DebianRoot, Recipe, SetupError,  # noqa: E402
                          bounded_run, delete_root)
-from machine import DISK_SECONDS, GUEST_INIT, STEPS_SECONDS, Machine, folder_mib  # noqa: E402
+from machine import CPUS, DISK_SECONDS, GUEST_INIT, STEPS_SECONDS, Machine, folder_mib  # noqa: E402
 
 INIT = HERE / "init"
 # Bumped whenever the way an image is made changes in a way the hash does not see (debian_root.py).
@@ -41,19 +41,23 @@ RECIPE = Recipe(
     suite="bookworm",
     foreign_architecture="i386",
     packages=("linux-image-amd64", "wine", "wine32:i386", "xvfb", "xkb-data", "x11-xkb-utils",
-              "xfonts-base", "openbox", "xdotool", "xclip", "x11-utils", "imagemagick",
+              "xfonts-base", "openbox", "xdotool", "xclip", "x11-utils",
               "fonts-wqy-microhei", "fonts-dejavu-core", "locales", "python3"),
     locales=("zh_CN.UTF-8 UTF-8", "en_US.UTF-8 UTF-8"),
     # Both are modules in Debian's kernel, and the root is on a virtio disk.
     initramfs_modules=("virtio_blk", "ext4"),
 )
-# The Wine prefix every run in the machine starts from, booted once when the image is made.
+# The Wine prefixes the runs in the machine start from, one for each lane (guest_runs.py): booted
+# once when the image is made, and copied then, not at every boot.
 GUEST_PREFIX = "/root/prefix"
+LANE_PREFIXES = [GUEST_PREFIX] + [f"{GUEST_PREFIX}-{lane}" for lane in range(1, CPUS)]
 # Booted quietly, and with the settings the cached images were booted with.
 BOOT_ENVIRONMENT = {**wine.environment("x86", GUEST_PREFIX), "WINEDEBUG": "-all",
                     "WINEDLLOVERRIDES": "mscoree,mshtml="}
 BOOT_PREFIX_JOB = ("".join(f"export {name}='{value}'\n" for name, value in BOOT_ENVIRONMENT.items())
-                   + '"$WINELOADER" wineboot -i && "$WINESERVER" -w\n')
+                   + '"$WINELOADER" wineboot -i && "$WINESERVER" -w'
+                   + "".join(f" && cp -a {GUEST_PREFIX} {copy}" for copy in LANE_PREFIXES[1:])
+                   + "\n")
 # Room for the prefix and the runs' files beyond what the root holds.
 IMAGE_SLACK_MIB = 3072
 # The strippers of Wine's Windows DLLs, by the name of their folder (one of each in the root).

@@ -29,6 +29,8 @@ import timing  # noqa: E402
 GUEST_INIT = "/usr/local/sbin/kestavo-init"
 # The firmware's screen resets and colours: not for a log.
 TERMINAL_CONTROL = re.compile(r"\x1b(?:\[[0-9;?]*[A-Za-z]|c)|\r")
+# The machine's CPUs: the suites run in as many lanes (guest_runs.py).
+CPUS = 2
 # Room on the job disk for what a run brings back (logs, screenshots) beyond what it carries in.
 JOB_SLACK_MIB = 256
 # Bounds before the time scale: measuring, making or reading a disk of a few hundred MiB; qemu's
@@ -62,7 +64,7 @@ class Machine:
         root_disk = f"file={self.image.disk},format=raw,if=virtio,cache=unsafe"
         if not self.writable:
             root_disk += ",snapshot=on"
-        return ["qemu-system-x86_64", "-accel", "tcg,thread=multi", "-smp", "2", "-m", "3G",
+        return ["qemu-system-x86_64", "-accel", "tcg,thread=multi", "-smp", str(CPUS), "-m", "3G",
                 "-cpu", "qemu64", "-nographic", "-nic", "none", "-no-reboot",
                 "-kernel", str(self.image.kernel), "-initrd", str(self.image.initrd),
                 "-append", f"root=/dev/vda rw console=ttyS0 quiet panic=-1 init={GUEST_INIT}",

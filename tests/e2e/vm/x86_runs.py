@@ -35,7 +35,7 @@ E2E = HERE.parent
 sys.path.insert(1, str(E2E))
 import timing  # noqa: E402
 from debian_root import SetupError  # noqa: E402
-from image import ENSURE_SECONDS, GUEST_PREFIX, ensure_image  # noqa: E402
+from image import ENSURE_SECONDS, LANE_PREFIXES, ensure_image  # noqa: E402
 from machine import STEPS_SECONDS, Machine  # noqa: E402
 
 # The driver's options whose values are files of the host, carried into the job.
@@ -119,7 +119,7 @@ def guest_job(runs, job: Path) -> None:
         suites.append([name, guest_args])
     # The suite's bound is the host's, time scale included: the guest's factor is for its waits.
     (job / "suites.json").write_text(json.dumps(
-        {"suite_seconds": timing.bound(SUITE_SECONDS), "prefix": GUEST_PREFIX, "suites": suites},
+        {"suite_seconds": timing.bound(SUITE_SECONDS), "prefixes": LANE_PREFIXES, "suites": suites},
         ensure_ascii=False))
     (job / "run").write_text(
         "export LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1\n"
