@@ -87,11 +87,12 @@ class Wine:
         # Under emulation every Wine process costs seconds: the runs of a lane that share the
         # locale of the run before import the substitutes once.
         imported = prefix / FONTS_IMPORTED
-        wanted = f"{env.get('LC_ALL') or env.get('LANG')}\n{cjk_font_registry()}"
+        registry = cjk_font_registry()
+        wanted = f"{env.get('LC_ALL') or env.get('LANG')}\n{registry}"
         if imported.exists() and imported.read_text(encoding="utf-8") == wanted:
             return
         fonts = Path(work_dir) / "cjk-fonts.reg"
-        fonts.write_text(cjk_font_registry(), encoding="ascii")
+        fonts.write_text(registry, encoding="ascii")
         result = self.run(["reg", "import", fonts], env, timeout=120 * self.scale)
         if result.returncode != 0:
             raise WineError("cannot set the CJK font substitutes: " + result.stdout + result.stderr)
