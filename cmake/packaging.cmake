@@ -84,15 +84,17 @@ A drawn blocked number is rejected with a request to draw again. The user
 interface is in simplified Chinese.")
     # The libraries come from dpkg-shlibdeps; Qt's platform plugins are loaded at run time, so
     # Qt 6's are named here (Qt 5's come with libqt5gui5, which the program links). On a Wayland
-    # session the program runs through XWayland, with the X plugin: neither Qt's Wayland plugin
-    # nor XWayland is named: GNOME's and KDE's Wayland sessions bring XWayland themselves
-    # (gnome-session-bin and kwin-wayland depend on it), and an X session has no use for it.
+    # session the program runs through XWayland where it answers, with the X plugin (GNOME's and
+    # KDE's sessions bring XWayland themselves); Qt's Wayland plugin is recommended for a session
+    # without one (sway's, for one), where the program runs on Wayland itself.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     if(KESTAVO_QT_MAJOR STREQUAL "5")
-        set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qttranslations5-l10n")
+        set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+            "fonts-wqy-microhei | fonts-noto-cjk, qttranslations5-l10n, qtwayland5")
     else()
         set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-        set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
+        set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+            "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n, qt6-wayland")
     endif()
 elseif(KESTAVO_FRONTEND STREQUAL "win32")
     # CPack stages the files; the zip itself is written by a script that leaves no builder's mark.
@@ -105,6 +107,15 @@ elseif(KESTAVO_FRONTEND STREQUAL "win32")
         set(CPACK_SYSTEM_NAME windows-x86)
     endif()
     install(FILES ${KESTAVO_PACKAGING_DIR}/windows/readme.txt DESTINATION .)
+    # The licence beside the program, followed by the notices of what is linked into it, with the
+    # line ends every Windows editor shows.
+    file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+    file(READ ${KESTAVO_PACKAGING_DIR}/windows/third-party-notices.txt notices)
+    string(REPLACE "\n" "\r\n" licence "${licence}${notices}")
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/LICENSE.txt CONTENT "${licence}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/LICENSE ${KESTAVO_PACKAGING_DIR}/windows/third-party-notices.txt)
+    install(FILES ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
 endif()
 
 include(CPack)

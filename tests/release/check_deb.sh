@@ -62,6 +62,10 @@ for element in '<name>Kestavo</name>' '<name xml:lang="zh_CN">' '<summary>' \
     '<summary xml:lang="zh_CN">' '<screenshot type="default">'; do
     grep -qF -- "$element" "$metainfo" || fail "the metainfo lacks $element"
 done
+copyright=$work/root/usr/share/doc/kestavo/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+    grep -qx 'License: Expat' "$copyright" || fail "the copyright file is not DEP-5 with the Expat licence"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
 [[ $(file -b "$work/root/usr/bin/kestavo") == *", stripped"* ]] || fail "the program is not stripped"
 pass "contents, icons and desktop entry"
 bash "$(dirname "$0")/check_elf_hardening.sh" "$work/root/usr/bin/kestavo" >"$work/hardening" ||
@@ -78,10 +82,16 @@ esac
 for library in libc6 libstdc++6 $qt_packages; do
     grep -qxF "$library" <<<"$names" || fail "does not depend on $library"
 done
-# On a Wayland session the program runs through XWayland: a package that brought Qt's Wayland
-# plugin would only hand the program a platform it does not take while an X server answers.
-relations=$(dpkg-deb -f "$deb" Depends Recommends Suggests)
-! grep -qE 'qt6-wayland|qtwayland5' <<<"$relations" || fail "the package brings Qt's Wayland plugin"
+# Qt's Wayland plugin is recommended, for a Wayland session without XWayland, not required: an X
+# session has no use for it.
+case $qt_major in
+    5) wayland_plugin=qtwayland5 ;;
+    *) wayland_plugin=qt6-wayland ;;
+esac
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+grep -qE "(^|, )$wayland_plugin(,|$)" <<<"$recommends" || fail "does not recommend $wayland_plugin"
+! grep -qxF "$wayland_plugin" <<<"$names" || fail "depends on $wayland_plugin"
 case $(readelf -hW "$work/root/usr/bin/kestavo" | sed -n 's/^ *Machine: *//p') in
     *X86-64) machine=amd64 ;;
     AArch64) machine=arm64 ;;

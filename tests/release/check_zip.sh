@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the .zip of the 32-bit Windows release with cpack and checks its listing: kestavo.exe and
-# the read-me, nothing else, and the program in it is the 32-bit one.
+# the read-me and the licence, nothing else, and the program in it is the 32-bit one.
 # Usage: check_zip.sh BUILD_DIR EXE
 set -uo pipefail
 
@@ -17,7 +17,7 @@ echo "package: $zip ($(stat -c %s "$zip") bytes)"
 
 unzip -l "$zip"
 names=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[[ $names == "kestavo.exe readme.txt " ]] || fail "the zip holds: $names"
+[[ $names == "LICENSE.txt kestavo.exe readme.txt " ]] || fail "the zip holds: $names"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -q "$zip" -d "$work"
@@ -26,6 +26,13 @@ file "$work/kestavo.exe" | grep -q 'PE32 executable (GUI) Intel 80386' ||
 cmp -s "$work/kestavo.exe" "$exe" ||
     fail "kestavo.exe in the zip is not the one built"
 grep -q 'kestavo.exe' "$work/readme.txt" || fail "the read-me does not name the program"
+# The licence, readable in any Windows editor, with the notices of what the program links in.
+licence=$work/LICENSE.txt
+[[ $(head -n 1 "$licence") == $'MIT License\r' ]] && ! grep -q $'[^\r]$' "$licence" ||
+    fail "LICENSE.txt is not the MIT licence with Windows line ends"
+for notice in 'fast_float authors' 'mingw-w64 project' 'GCC Runtime Library Exception'; do
+    grep -qF "$notice" "$licence" || fail "LICENSE.txt lacks the notice of: $notice"
+done
 
 mkdir -p "$build/../packages"
 cp "$zip" "$build/../packages/"

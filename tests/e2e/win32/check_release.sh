@@ -90,6 +90,8 @@ icon_images=$(sed -n '/The .rsrc Resource Directory/,$p' <<<"$private" |
     grep -m1 -A1 '^0[0-9a-f][0-9a-f]   Entry: ID: 0x000003,' | sed -n 's/.*IDs: \([0-9]*\).*/\1/p')
 [[ $icon_images == 3 ]] || fail "expected 3 icon images, found ${icon_images:-none}"
 strings -e l "$exe" | grep -q 'ProductVersion' || fail "version resource has no product version"
+strings -e l "$exe" | grep -qx 'Copyright (C) 2026 the Kestavo developers. MIT License.' ||
+    fail "version resource has no copyright line naming the licence"
 manifest=$(strings "$exe" | tr -d '\n')
 grep -q 'Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$manifest" ||
     fail "manifest does not ask for common controls 6"
