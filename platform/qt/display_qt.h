@@ -1,4 +1,5 @@
-// Whether Qt can reach a display: when it cannot, Qt ends the process itself with a fatal error.
+// Whether Qt can reach a display: when it cannot, Qt ends the process itself with a fatal error and
+// advice that does not help (to reinstall the program).
 #pragma once
 
 #include <string>
@@ -6,7 +7,8 @@
 namespace kestavo::qt {
 
 // Empty when a window can be opened, as far as can be told before Qt starts; otherwise why not,
-// in words for the user.
+// in one line for the user: on X, the display that does not answer; on Wayland, the display that
+// does not answer or the package that brings Qt's missing Wayland plugin.
 std::string DisplayProblem();
 
 // Names the X server to Qt when the user named no platform and one answers, and Wayland when only
