@@ -1,9 +1,11 @@
-// Starts a program, reports how long its top-level window of a given title took to be mapped, lets
-// it settle, asks it to close as a window manager would, and reports its peak resident memory.
+// Starts a program, reports how long its top-level window of a given title took to be mapped and
+// the CPU time the program had used by then, lets it settle, asks it to close as a window manager
+// would, and reports its peak resident memory.
 //   window_timer TITLE SETTLE_MS PROGRAM [ARGUMENT...]
-// Prints "startup_ms peak_rss_kib" on success. Needs DISPLAY; meant for a screen with no window
-// manager, where a program's top-level windows are the root window's own children. Its bounds grow
-// by KESTAVO_E2E_TIME_SCALE, as every bound of the end-to-end runs does (tests/e2e/timing.py).
+// Prints "startup_ms peak_rss_kib startup_cpu_ms" on success. Needs DISPLAY; meant for a screen
+// with no window manager, where a program's top-level windows are the root window's own children.
+// Its bounds grow by KESTAVO_E2E_TIME_SCALE, as every bound of the end-to-end runs does
+// (tests/e2e/timing.py).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,6 +19,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -82,6 +87,28 @@ bool NextEvent(Display* display, XEvent& event, Clock::time_point deadline) {
     return true;
 }
 
+// The CPU time, user and system, that a running process has used so far: fields 14 and 15 of its
+// /proc stat, in clock ticks, after the command name in parentheses (which may hold spaces).
+double CpuMilliseconds(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(name_end + 2));
+    std::string field;
+    for (int index = 3; index < 14 && fields >> field; ++index) {
+    }
+    unsigned long long user_ticks = 0;
+    unsigned long long system_ticks = 0;
+    if (!(fields >> user_ticks >> system_ticks)) {
+        return -1;
+    }
+    return static_cast<double>(user_ticks + system_ticks) * 1000.0 /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -109,6 +136,7 @@ int main(int argc, char* argv[]) {
 
     Window window = None;
     double startup_ms = -1;
+    double startup_cpu_ms = -1;
     int status = 0;
     rusage usage{};
     bool ended = false;
@@ -124,6 +152,7 @@ int main(int argc, char* argv[]) {
             event.xmap.override_redirect == False &&
             WindowTitle(display, event.xmap.window) == title) {
             startup_ms = MillisecondsSince(start);
+            startup_cpu_ms = CpuMilliseconds(child);
             window = event.xmap.window;
         }
     }
@@ -163,6 +192,6 @@ int main(int argc, char* argv[]) {
                      why.c_str());
         return 1;
     }
-    std::printf("%.1f %ld\n", startup_ms, usage.ru_maxrss);
+    std::printf("%.1f %ld %.1f\n", startup_ms, usage.ru_maxrss, startup_cpu_ms);
     return 0;
 }

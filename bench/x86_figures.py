@@ -12,7 +12,8 @@ run do. Every wait is bounded through tests/e2e/timing.py.
 
   x86_figures.py --zip ZIP --built EXE --bare EXE --text EXE --timer TIMER --runs N
                  --settle-ms MS --out DIR
-      writes DIR/x86-kestavo.txt, x86-bare.txt and x86-text.txt ("startup_ms peak_kib" a run),
+      writes DIR/x86-kestavo.txt, x86-bare.txt and x86-text.txt ("startup_ms peak_kib
+      startup_cpu_ms" a run),
       DIR/x86-rounds.txt (the three side by side, a line for each round in which all three ran)
       and the machine's console to DIR/x86-machine.log; exits with 1 and says why when the
       machine could not run its job or no run of a program gave figures. A failed run is left
@@ -167,7 +168,7 @@ def start_desktop(env: dict[str, str]) -> subprocess.Popen:
 
 
 def timed_run(timer: str, settle_ms: int, program: str, env: dict[str, str]) -> str | None:
-    """One run's "startup_ms peak_kib", or None (said on the console) when it failed."""
+    """One run's "startup_ms peak_kib startup_cpu_ms", or None (said on the console) when it failed."""
     argv = [timer, "Kestavo", str(settle_ms), env["WINELOADER"], program]
     try:
         done = timing.run(argv, RUN_SECONDS, env=env, capture_output=True, text=True)
