@@ -1,6 +1,7 @@
 """What both back ends share: the program started in a real window, read back through its
 long-lived helper (read_back_protocol.md), each control found by its kind and the name a screen
-reader hears, never by where it stands. Input is real (xdotool) and goes where the helper says the
+reader hears, never by where it stands. Input is real, sent through the desktop the program runs
+on (x_session.XDesktop, or another with the same questions), and goes where the helper says the
 control is. linux_program.py and windows_program.py add how each program starts and what only its
 system can tell."""
 import abc
@@ -9,7 +10,6 @@ import subprocess
 from pathlib import Path
 
 import timing
-import x_session
 from failures import SuiteStopped
 from read_back import HelperError
 
@@ -35,8 +35,10 @@ class Backend(abc.ABC):
     # The keys that select all the text of the focused edit box.
     select_all_keys: tuple[str, ...] = ()
 
-    def __init__(self, options, layout, work, processes, helper):
+    def __init__(self, options, layout, work, processes, helper, desktop):
         self.options, self.layout, self.work, self.processes = options, layout, work, processes
+        # The desktop it runs on: input, pictures and the windows as its window manager shows them.
+        self.desktop = desktop
         # The read-back helper (read_back.ReadBackHelper), whichever helper it runs.
         self.helper = helper
         self.process = None
@@ -75,7 +77,7 @@ class Backend(abc.ABC):
 
     def put_on_clipboard(self, path):
         """Puts the UTF-8 text of the file on the clipboard, where the program will find it."""
-        x_session.set_clipboard(path)
+        self.desktop.set_clipboard(path)
 
     def takes_input(self):
         """With sees_window_state: whether the main window takes input."""
@@ -84,7 +86,7 @@ class Backend(abc.ABC):
     def activate(self):
         """Makes the main window the active one, as a click on its title bar does, and waits,
         bounded, until it is."""
-        x_session.activate(self.window)
+        self.desktop.activate(self.window)
 
     def settle(self):
         """Lets the main window take the focus back after a box closed."""
@@ -175,9 +177,12 @@ class Backend(abc.ABC):
             raise SuiteStopped(f"no control found for {missing}; the window has {heard}")
 
     def click(self, name, repeat=1):
-        """Clicks the control with the mouse, at its centre as the helper found it."""
+        """Clicks the control with the mouse, at its centre as the helper found it in the client
+        area (a program on Wayland does not know where the compositor put its window)."""
         row = self.rows[name]
-        x_session.click_at(row["centre_x"], row["centre_y"], repeat)
+        left, top = self.client_origin()
+        self.desktop.click_at(left + row["left"] + row["width"] // 2,
+                              top + row["top"] + row["height"] // 2, repeat)
 
     def wait_box(self):
         """Waits, bounded, for a message box: (title, message), or None when none opened; stops the
@@ -210,7 +215,7 @@ class Backend(abc.ABC):
         if answer.get("active") is not None:
             return answer["active"]
         return bool(timing.wait_until(
-            lambda: (box := self.box_window()) and x_session.active_window() == box, 10, 0.05))
+            lambda: (box := self.box_window()) and self.desktop.active_window() == box, 10, 0.05))
 
     def box_open(self):
         return self.ask("wait-box", 0)["ok"]
@@ -229,7 +234,7 @@ class Backend(abc.ABC):
     # --- the process and the X window ---------------------------------------------------------
 
     def main_window_active(self):
-        return x_session.active_window() == self.window
+        return self.desktop.active_window() == self.window
 
     def main_window_ready(self):
         """Whether the main window takes input, no box holding it: on Linux it is the active
@@ -251,7 +256,7 @@ class Backend(abc.ABC):
         return int(re.search(r"^VmRSS:\s+(\d+)", status, re.M).group(1))
 
     def icon_sizes(self):
-        return x_session.icon_sizes(self.window)
+        return self.desktop.icon_sizes(self.window)
 
     def screenshot(self, name, window=None, folder=None):
         """The screen, or the window with its frame, as a PNG under the screenshots folder (or
@@ -260,11 +265,12 @@ class Backend(abc.ABC):
                   Path(self.options.screenshots) / f"{self.shot_prefix}-{name}.png")
         # A click on the main window under a box raises it over the box, and a box just found
         # may not be painted yet: a picture of either would not show the box.
-        box = x_session.find_window(self.layout.box_title)
+        desktop = self.desktop
+        box = desktop.find_window(self.layout.box_title)
         if box:
-            x_session.xdotool("windowraise", box)
+            desktop.raise_window(box)
         shown = window or box or self.window
         if shown:
-            timing.wait_until(x_session.painted(shown), 10, 0.2)
-        x_session.screenshot(target, x_session.frame_rect(window) if window else None)
+            timing.wait_until(desktop.painted(shown), 10, 0.2)
+        desktop.screenshot(target, desktop.frame_rect(window) if window else None)
         print(f"screenshot: {target}", flush=True)

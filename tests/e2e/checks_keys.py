@@ -2,7 +2,6 @@
 Alt+F4 do, and which box shows its selection. Each takes the test API (main_window.MainWindow) and
 the suite's report, and says in its first line the state it starts from."""
 import timing
-import x_session
 from failures import SuiteStopped
 from pixels import shows_selection, until_seen_right
 
@@ -116,7 +115,7 @@ def check_selection_hidden_while_inactive(window, report, processes):
     every dialog; once Kestavo is active again, the selection shows again. Catches a box that shows
     its selection while the window is inactive (the teacher's keys go to the other program)."""
     layout = window.layout
-    other = x_session.another_program_active(processes)
+    other = window.another_program_active(processes)
     try:
         def faults(picture):
             shown_in = [name for name in layout.edit_boxes if shows_selection(picture, name)]

@@ -1,5 +1,5 @@
 """What only a Wayland session has: which of Qt's platforms the program takes there, and a start
-from the desktop's launcher. Each takes the test API (main_window.MainWindow) and the suite's
+from the desktop's launcher (GNOME's). Each takes the test API (main_window.MainWindow) and the suite's
 report, and says in its first line the state it starts from."""
 import os
 import subprocess
@@ -7,7 +7,6 @@ import sys
 from pathlib import Path
 
 import timing
-import x_session
 from checks_keys import check_exit
 
 HERE = Path(__file__).resolve().parent
@@ -26,15 +25,19 @@ def platform_of(pid):
     return next((name for name, library in PLUGINS.items() if library in maps), None)
 
 
-def check_platform_chosen(window, report, processes):
+# (a change to the session's environment, the platform the program must take then)
+WITH_XWAYLAND = [({}, "xcb"), ({"DISPLAY": ":65000"}, "wayland"), ({"DISPLAY": None}, "wayland"),
+                 ({"QT_QPA_PLATFORM": "wayland"}, "wayland"),
+                 ({"QT_QPA_PLATFORM": "xcb;wayland", "DISPLAY": ":65000"}, "wayland")]
+WITHOUT_X = [({}, "wayland"), ({"QT_QPA_PLATFORM": "xcb;wayland"}, "wayland")]
+
+
+def check_platform_chosen(window, report, processes, cases):
     """No program running, Qt's Wayland plugin installed. The program runs on X wherever an X
-    server answers (XWayland here, on a Wayland session), on Wayland when none does, and on the
-    platform a user names. Catches a program that takes Wayland while XWayland is there (a title
-    bar of Qt's own, a place left to chance), one that fails where only Wayland is, and one that
-    overrides the user's choice (a list Qt tries in turn included)."""
-    cases = [({}, "xcb"), ({"DISPLAY": ":65000"}, "wayland"), ({"DISPLAY": None}, "wayland"),
-             ({"QT_QPA_PLATFORM": "wayland"}, "wayland"),
-             ({"QT_QPA_PLATFORM": "xcb;wayland", "DISPLAY": ":65000"}, "wayland")]
+    server answers (XWayland, on a Wayland session that has it), on Wayland when none does, and on
+    the platform a user names. Catches a program that takes Wayland while XWayland is there (a
+    title bar of Qt's own, a place left to chance), one that fails where only Wayland is, and one
+    that overrides the user's choice (a list Qt tries in turn included)."""
     for change, expected in cases:
         env = {**os.environ, "LANG": "C.UTF-8"}
         env.update({key: value for key, value in change.items() if value is not None})
@@ -60,7 +63,7 @@ def check_launched(window, report, processes):
     the desktop's launcher starts it, the program's window becomes the active one, with the focus
     in its first control, and closes on Esc. Catches a start the compositor does not activate
     (the teacher's keys would go on to the other window) and a first focus elsewhere."""
-    other = x_session.another_program_active(processes)
+    other = window.another_program_active(processes)
     window.start(wrapper=(sys.executable, HERE / "desktop_launch.py", DESKTOP_FILE))
     backend = window.backend
     given = Path(f"/proc/{backend.window_pid}/environ").read_bytes().split(b"\0")
@@ -77,6 +80,10 @@ def check_launched(window, report, processes):
     check_exit(window, report, "Escape")
 
 
-def wayland_checks(window, report, processes):
-    check_platform_chosen(window, report, processes)
+def gnome_wayland_checks(window, report, processes):
+    check_platform_chosen(window, report, processes, WITH_XWAYLAND)
     check_launched(window, report, processes)
+
+
+def sway_checks(window, report, processes):
+    check_platform_chosen(window, report, processes, WITHOUT_X)

@@ -10,21 +10,39 @@ CLASSES = {"edit": "Edit", "button": "Button", "label": "Static"}
 def check_window(window, report):
     """On a program just started. The window as the window manager shows it. Catches a window of
     another size or place, one without a title bar, one that can be resized or maximised, one
-    without its icons, and one that starts disabled."""
+    without its icons, and one that starts disabled. Where the desktop cannot show one of these
+    (a Wayland compositor places the window and draws its frame), the check says so; there the
+    window's own area must have the window's size."""
     backend, layout = window.backend, window.layout
-    expected = layout.outer_rect()
-    rect = timing.wait_until(lambda: (r := backend.outer_rect()) == expected and r, 10) or \
-        backend.outer_rect()
-    report.check(rect == expected, f"outer rectangle {layout.width}x{layout.height} centred",
-                 f"outer rectangle {rect}, expected {expected} (x y width height)")
+    unseen = backend.desktop.unseen
+    for what, why in unseen.items():
+        print(f"note: the window's {what} is not checked on {backend.desktop.name}: {why}", flush=True)
+    if "place" in unseen:
+        expected = (layout.width, layout.height)
+
+        def size():
+            return tuple(backend.desktop.inner_rect(backend.window)[2:])
+        got = timing.wait_until(lambda: size() == expected and expected, 10) or size()
+        report.check(got == expected, f"the window's own area {layout.width}x{layout.height}",
+                     f"the window's own area {got}, expected {expected} (width height)")
+    else:
+        expected = layout.outer_rect()
+        rect = timing.wait_until(lambda: (r := backend.outer_rect()) == expected and r, 10) or \
+            backend.outer_rect()
+        report.check(rect == expected, f"outer rectangle {layout.width}x{layout.height} centred",
+                     f"outer rectangle {rect}, expected {expected} (x y width height)")
     traits = backend.frame_traits()
-    report.check({"caption", "sysmenu", "minimizebox"} <= traits and
-                 not {"maximizebox", "resizable"} & traits,
-                 "caption, system menu and minimise box, no maximise box, fixed frame",
-                 f"frame: {sorted(traits)}")
-    icons = backend.icon_sizes()
-    report.check(all(size in icons for size in backend.required_icons), f"icons {icons}",
-                 f"icons seen by the window manager: {icons}, expected {backend.required_icons}")
+    if "frame" in unseen:
+        report.check("caption" in traits, "a title bar", f"frame: {sorted(traits)}")
+    else:
+        report.check({"caption", "sysmenu", "minimizebox"} <= traits and
+                     not {"maximizebox", "resizable"} & traits,
+                     "caption, system menu and minimise box, no maximise box, fixed frame",
+                     f"frame: {sorted(traits)}")
+    if "icons" not in unseen:
+        icons = backend.icon_sizes()
+        report.check(all(size in icons for size in backend.required_icons), f"icons {icons}",
+                     f"icons seen by the window manager: {icons}, expected {backend.required_icons}")
     if backend.sees_window_state:
         report.check(backend.takes_input(), "the window starts enabled", "the window starts disabled")
 

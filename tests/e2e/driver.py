@@ -26,6 +26,7 @@ import traceback
 from pathlib import Path
 
 import lane_session
+import sway_session
 import timing
 import wayland_session
 import x_session
@@ -38,22 +39,25 @@ from windows_program import WindowsProgram, start_wine
 
 
 def start_session(options, processes, work):
-    """The desktop the program runs on; returns the buses a Wayland session started with it."""
+    """The desktop the program runs on: (the desktop, the buses a Wayland session started with
+    it, or None)."""
     if options.session == "gnome-wayland":
         return wayland_session.start(processes, work)
+    if options.session == "sway":
+        return sway_session.start(processes, work)
     if options.lane:
         os.environ["DISPLAY"] = lane_session.display_of(options.lane)
     else:
         x_session.start_screen(processes, work)
-    return None
+    return x_session.XDesktop(), None
 
 
-def open_backend(options, work, processes, stack, started, buses=None):
+def open_backend(options, work, processes, stack, started, desktop, buses=None):
     """The back end for --program, with whatever it needs running."""
     if options.program == "linux":
         # In every suite: the program is read through its accessibility tree.
         buses = buses or x_session.start_accessibility_bus(processes, work)
-        backend = LinuxProgram(options, work, processes, buses)
+        backend = LinuxProgram(options, work, processes, buses, desktop)
     else:
         wine = start_wine(options, work, stack, started)
         backend = WindowsProgram(options, work, processes, wine)
@@ -73,8 +77,9 @@ def parse_options():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", choices=("linux", "windows"), required=True)
     parser.add_argument("--suite", choices=tuple(SUITES), required=True)
-    parser.add_argument("--session", choices=("x", "gnome-wayland"), default="x",
-                        help="Xvfb with openbox, or GNOME's compositor with XWayland (Linux only)")
+    parser.add_argument("--session", choices=("x", "gnome-wayland", "sway"), default="x",
+                        help="Xvfb with openbox, GNOME's compositor with XWayland, or sway with no "
+                        "X server (the last two Linux only)")
     parser.add_argument("--exe", required=True, help="the program to drive")
     parser.add_argument("--layout", required=True, help="kestavo_window_layout of the same build")
     parser.add_argument("--screenshots", required=True)
@@ -107,7 +112,7 @@ def stop_on_terminate(signum, frame):
 
 def main():
     options = parse_options()
-    if options.session == "gnome-wayland" and os.geteuid() == 0:
+    if options.session in ("gnome-wayland", "sway") and os.geteuid() == 0:
         return wayland_session.as_session_user(
             sys.argv, [options.screenshots] + ([options.work] if options.work else []))
     signal.signal(signal.SIGTERM, stop_on_terminate)
@@ -126,8 +131,8 @@ def main():
         stack.callback(processes.close)
         backend = None
         try:
-            buses = start_session(options, processes, work)
-            backend = open_backend(options, work, processes, stack, started, buses)
+            desktop, buses = start_session(options, processes, work)
+            backend = open_backend(options, work, processes, stack, started, desktop, buses)
             SUITES[options.suite](MainWindow(backend), report, options, processes)
         except SuiteStopped as stop:
             report.failed(str(stop))

@@ -9,7 +9,6 @@ from pathlib import Path
 
 import timing
 import x_session
-import x_windows
 from backend import Backend
 from failures import SuiteStopped
 from layout import Layout
@@ -40,11 +39,11 @@ class LinuxProgram(Backend):
     accessible_roles = {"window": {"frame"}, "box": {"alert"}, "edit": {"text"},
                         "button": {"push button", "button"}, "text": {"label"}}
 
-    def __init__(self, options, work, processes, buses):
+    def __init__(self, options, work, processes, buses, desktop):
         layout = Layout(timing.run([options.layout], 60, capture_output=True, encoding="utf-8",
                                    check=True).stdout)
         helper = ReadBackHelper(DebianPython(), HERE / "atspi_helper.py", dict(os.environ), work)
-        super().__init__(options, layout, work, processes, helper)
+        super().__init__(options, layout, work, processes, helper, desktop)
         # The session bus and the accessibility bus: the sockets the program may connect to
         # besides its display's.
         self.buses = buses
@@ -64,17 +63,17 @@ class LinuxProgram(Backend):
                                                 stderr=err)
         # The same bound as the Windows program's: on a machine busy with other suites and the
         # emulated machine, the start once took longer than 30 s.
-        self.window = timing.wait_until(lambda: x_session.find_window(self.layout.caption) or
+        self.window = timing.wait_until(lambda: self.desktop.find_window(self.layout.caption) or
                                         self.process.poll() is not None, 60, 0.1)
         if not isinstance(self.window, str) or not self.window:
             if self.process.poll() is None:
                 self.print_stacks()
-                self.print_windows()
+                if isinstance(self.desktop, x_session.XDesktop):
+                    self.print_windows()
                 raise SuiteStopped("the main window did not appear; the program still runs")
             raise SuiteStopped(f"the main window did not appear; the program ended with exit code "
                                f"{self.process.returncode}")
-        found = re.search(r"= (\d+)", x_session.property_of(self.window, "_NET_WM_PID"))
-        self.window_pid = int(found.group(1)) if found else self.process.pid
+        self.window_pid = self.desktop.window_pid(self.window) or self.process.pid
         # Its accessibility tree is up a little after its window.
         if not timing.wait_until(lambda: self.ask("accessible", self.layout.caption)["ok"], 30, 0.1):
             raise SuiteStopped("the program's window is not on the accessibility bus")
@@ -103,43 +102,21 @@ class LinuxProgram(Backend):
         print("\n".join(lines), flush=True)
 
     def outer_rect(self):
-        return x_session.frame_rect(self.window)
+        return self.desktop.frame_rect(self.window)
 
     def frame_traits(self):
-        """What the window manager gives the window. A caption is a title bar the manager draws:
-        the frame's top is taller than its bottom by a title's height (a window without one, even
-        if it can be moved, has none)."""
-        hints = x_session.property_of(self.window, "WM_NORMAL_HINTS")
-        actions = x_session.property_of(self.window, "_NET_WM_ALLOWED_ACTIONS")
-        sizes = re.findall(r"(?:minimum|maximum) size: (\d+) by (\d+)", hints)
-        _, _, top, bottom = x_session.frame_extents(self.window)
-        traits = {"caption"} if top >= bottom + 10 else set()
-        if "_NET_WM_ACTION_CLOSE" in actions:
-            traits.add("sysmenu")
-        if "_NET_WM_ACTION_MINIMIZE" in actions:
-            traits.add("minimizebox")
-        if "MAXIMIZE" in actions:
-            traits.add("maximizebox")
-        if "RESIZE" in actions or len(sizes) != 2 or sizes[0] != sizes[1]:
-            traits.add("resizable")
-        return traits
+        return self.desktop.frame_traits(self.window)
 
     def client_origin(self):
-        x, y, _, _ = x_session.inner_rect(self.window)
+        x, y, _, _ = self.desktop.inner_rect(self.window)
         return x, y
 
     def visible_windows(self):
         """The program's windows on screen (the process that shows the main window, not a wrapper)."""
-        return x_windows.windows_of_process(self.window_pid)
+        return self.desktop.windows_of_process(self.window_pid)
 
     def box_window(self):
         return next((window for window in self.visible_windows() if window != self.window), "")
-
-    @staticmethod
-    def frame_of(window):
-        """The window that holds `window` on screen: the window manager's frame, made anew each
-        time it maps the window."""
-        return x_windows.parent_of(window)
 
     def close_box(self):
         box = timing.wait_until(self.box_window, 10, 0.05)
@@ -147,11 +124,11 @@ class LinuxProgram(Backend):
             raise SuiteStopped("no box to answer")
         # A click on the main window under the box may have raised it over the box: the box was
         # seen to become active when it opened (wait_box), and is made so again for the key.
-        x_session.activate(box)
-        frame = self.frame_of(box)
-        x_session.press_keys("Return")
+        self.desktop.activate(box)
+        frame = self.desktop.frame_of(box)
+        self.desktop.press_keys("Return")
         # The program shows every message in one window: a box that reopens at once with the next
         # message is the same window, in a new frame.
         if not timing.wait_until(lambda: box not in self.visible_windows() or
-                                 self.frame_of(box) != frame, 10, 0.05):
+                                 self.desktop.frame_of(box) != frame, 10, 0.05):
             raise SuiteStopped("the box did not close on Enter")

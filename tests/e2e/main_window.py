@@ -6,7 +6,6 @@ import re
 from pathlib import Path
 
 import timing
-import x_session
 from failures import SuiteStopped
 
 
@@ -36,6 +35,15 @@ class MainWindow:
     def screenshot(self, name, window=None):
         self.backend.screenshot(name, window)
 
+    def picture(self, crop):
+        """The screen's pixels (x_image.Pixels) cut to `crop` (x, y, width, height), or None."""
+        return self.backend.desktop.picture(crop)
+
+    def another_program_active(self, processes):
+        """Starts another program's window and makes it the active one, as a teacher who turns to
+        another program does; returns its process, for the caller to end."""
+        return self.backend.desktop.another_program_active(processes)
+
     # --- reading ---------------------------------------------------------------------------------
 
     def read(self, name):
@@ -61,7 +69,7 @@ class MainWindow:
     # --- input ---------------------------------------------------------------------------------
 
     def press(self, *keys):
-        x_session.press_keys(*keys)
+        self.backend.desktop.press_keys(*keys)
 
     def click(self, name, repeat=1):
         self.backend.click(name, repeat)
@@ -85,7 +93,7 @@ class MainWindow:
         self.focus(box)
         self.press(*self.backend.select_all_keys, "BackSpace")
         if text:
-            x_session.type_text(text)
+            self.backend.desktop.type_text(text)
         held = [None]
 
         def typed():

@@ -24,8 +24,8 @@ def linux_start_failures(window, report):
         listener.bind(str(quiet))
         listener.listen()
         no_x = {"DISPLAY": ":65000"}
-        # (change to the environment, the plugins hidden, what stderr must say; None: Qt's own
-        # failure, which the program ends with its exit code)
+        # (change to the environment, the plugins hidden, the one line stderr must say; None: Qt's
+        # own failure, whose words the program passes on, the plugins it has among them)
         cases = [({"DISPLAY": None, "WAYLAND_DISPLAY": None}, False, r"no display .*DISPLAY"),
                  ({**no_x, "WAYLAND_DISPLAY": None}, False, r'cannot open the display ":65000"'),
                  ({**no_x, "WAYLAND_DISPLAY": "wayland-kestavo-none"}, False,
@@ -46,9 +46,10 @@ def linux_start_failures(window, report):
                 if said is None:
                     told = any(line.startswith("kestavo: cannot start") for line in lines)
                 else:
-                    told = len(lines) == 1 and re.match(r"kestavo: .*" + said, lines[0])
+                    told = (len(lines) == 1 and re.match(r"kestavo: .*" + said, lines[0]) and
+                            "Reinstall" not in lines[0])
                 case = f"start with {change}{', no platform plugins' if hide_plugins else ''}"
-                report.check(result.returncode == 255 and told and "Reinstall" not in result.stderr,
+                report.check(result.returncode == 255 and told,
                              f"{case}: a plain message and exit code 255",
                              f"{case}: exit code {result.returncode}, {result.stderr!r}")
         finally:

@@ -1,7 +1,6 @@
 """The main window's client area as a person sees it: one picture's RGB pixels at the layout's
 coordinates, and the rules that tell text and a selection's highlight from the window's grey."""
 import timing
-import x_session
 from failures import SuiteStopped
 
 
@@ -10,7 +9,7 @@ class Picture:
         backend = window.backend
         layout = window.layout
         x0, y0 = backend.client_origin()
-        shown = x_session.picture((x0, y0, layout.width, layout.height))
+        shown = window.picture((x0, y0, layout.width, layout.height))
         if shown is None:
             raise SuiteStopped(f"cannot read the screen for the picture {name}")
         shown.write_png(window.work / f"{name}.png")

@@ -7,7 +7,7 @@ from checks_draws import (check_after_first_draw, check_blocked_number, check_dr
 from checks_keys import (check_enter_does_nothing, check_exit, check_first_focus,
                          check_selection_hidden_while_inactive, check_selection_shown_with_focus,
                          check_space, check_tab_order)
-from checks_wayland import wayland_checks
+from checks_wayland import gnome_wayland_checks, sway_checks
 from checks_window import check_announced_window, check_controls, check_labels, check_window
 from own_checks import linux_start_failures, windows_front_end_test
 from soak import soak
@@ -51,8 +51,11 @@ def end_to_end(window, report, options, processes):
     check_exit(window, report, "alt+F4")
     if window.backend.name == "linux":
         linux_start_failures(window, report)
-    if getattr(options, "session", "x") == "gnome-wayland":
-        wayland_checks(window, report, processes)
+    session = getattr(options, "session", "x")
+    if session == "gnome-wayland":
+        gnome_wayland_checks(window, report, processes)
+    elif session == "sway":
+        sway_checks(window, report, processes)
     elif options.front_end_test:
         windows_front_end_test(window, report)
 

@@ -4,9 +4,9 @@ it starts and manages as the X window manager, the session bus it and the progra
 XDG_SESSION_TYPE=wayland, as a teacher's GNOME session has them. mutter runs as a user without
 privileges, as a desktop does: a run started as root runs the driver again as SESSION_USER.
 
-The program is an X client there, read through AT-SPI and driven by X input (XTest into
-XWayland) exactly as on Xvfb. What differs: XWayland's root window holds no picture, so the
-screen is put together from the windows' frames (picture below)."""
+The program is an X client there, read through AT-SPI and seen through the X server exactly as on
+Xvfb (GnomeWaylandDesktop). What differs: XWayland's root window holds no picture, so the screen
+is put together from the windows' frames (picture below), and keys are the compositor's."""
 import ctypes
 import os
 import pwd
@@ -48,7 +48,8 @@ def as_session_user(argv, folders):
 def start(processes, work):
     """mutter headless with XWayland, on a session bus with the accessibility bus; sets DISPLAY,
     XAUTHORITY, WAYLAND_DISPLAY, XDG_SESSION_TYPE and XDG_RUNTIME_DIR as a session's programs
-    have them. Returns the buses' addresses, as x_session.start_accessibility_bus does."""
+    have them. Returns the desktop (GnomeWaylandDesktop) and the buses' addresses, as
+    x_session.start_accessibility_bus gives them."""
     runtime = work / "runtime"
     runtime.mkdir(mode=0o700)
     os.environ["XDG_RUNTIME_DIR"] = str(runtime)
@@ -81,14 +82,7 @@ def start(processes, work):
     if not timing.wait_until(lambda: "window id" in (timing.stdout_of(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]) or ""), 60, 0.1):
         raise SuiteStopped(f"mutter is not XWayland's window manager within {timing.bound(60):.0f} s")
-    # The X tools see XWayland; the screen's picture is taken another way, and keys are pressed
-    # on the compositor's keyboard, as a teacher's keyboard presses them: its own keys (Alt+F4)
-    # included, which X input into XWayland never reaches. Clicks stay X input.
-    x_session.picture = picture
-    # Text is typed on it too: XWayland switches keymaps between two keyboards, and a key typed
-    # through X right after one through the compositor was seen lost.
-    keyboard = CompositorKeyboard()
-    x_session.press_keys, x_session.type_text = keyboard.press_keys, keyboard.type_text
+    desktop = GnomeWaylandDesktop()
     # As on the X screen (Xvfb -r): no key repeat, which a late release on a busy machine sets off
     # (a Tab typed twice). XWayland repeats as mutter tells it whenever a keyboard comes, the
     # compositor's included, so mutter is told so too (compositor_environment).
@@ -97,7 +91,7 @@ def start(processes, work):
         raise SuiteStopped("XWayland repeats a key held down: a late release would type it twice")
     print(f"session: mutter headless, XWayland {os.environ['DISPLAY']}, Wayland "
           f"{os.environ['WAYLAND_DISPLAY']}, as {pwd.getpwuid(os.geteuid()).pw_name}", flush=True)
-    return buses
+    return desktop, buses
 
 
 def compositor_environment(work):
@@ -148,6 +142,26 @@ def picture(crop=None):
                           *(["-crop", "{2}x{3}+{0}+{1}".format(*crop), "+repage"] if crop else []),
                           "-depth", "8", "ppm:-"], 60, capture_output=True).stdout
     return x_image.Pixels.from_ppm(ppm)
+
+
+class GnomeWaylandDesktop(x_session.XDesktop):
+    """The X tools see XWayland; the screen's picture is taken another way (picture), and keys
+    are pressed on the compositor's keyboard, as a teacher's keyboard presses them: its own keys
+    (Alt+F4) included, which X input into XWayland never reaches. Text is typed on it too:
+    XWayland switches keymaps between two keyboards, and a key typed through X right after one
+    through the compositor was seen lost. Clicks stay X input."""
+
+    name = "GNOME Wayland"
+    picture = staticmethod(picture)
+
+    def __init__(self):
+        self.keyboard = CompositorKeyboard()
+
+    def press_keys(self, *keys):
+        self.keyboard.press_keys(*keys)
+
+    def type_text(self, text):
+        self.keyboard.type_text(text)
 
 
 class CompositorKeyboard:

@@ -86,7 +86,8 @@ class WindowsProgram(Backend):
         self.env = {**os.environ, "LANG": options.lang, "LC_ALL": options.lang}
         layout = Layout(self.layout_text(options, wine))
         helper = ReadBackHelper(wine, options.helper, self.env, work)
-        super().__init__(options, layout, work, processes, helper)
+        # Wine's windows are X windows, on the X screen the run started.
+        super().__init__(options, layout, work, processes, helper, x_session.XDesktop())
         self.shot_prefix = f"windows-{wine.arch}-{options.lang.split('.')[0]}"
         self.desktop_ready = False
 

@@ -210,13 +210,6 @@ def picture(crop=None):
                         min(y + height, SCREEN_HEIGHT) - top)
 
 
-def screenshot(target, crop=None):
-    """The screen as a PNG at `target`, cut to `crop` (x, y, width, height) if given."""
-    shown = picture(crop)
-    if shown is not None:
-        shown.write_png(target)
-
-
 def set_clipboard(path):
     """Puts the file's text on the clipboard for a paste, and waits, bounded, until the clipboard
     gives that text: xclip returns as soon as the copy it leaves serving the clipboard is started,
@@ -229,3 +222,69 @@ def set_clipboard(path):
                              == text, 60, 0.1):
         raise SuiteStopped(f"the clipboard does not give the text of {path} put on it")
 
+
+
+class XDesktop:
+    """What a Linux suite sees and works of its desktop, on an X screen (Xvfb with openbox, or an
+    X server a Wayland compositor runs): input, pictures, and the windows as the window manager
+    shows them. Another desktop (sway_session.SwayDesktop) answers the same questions its own
+    way; what it cannot tell, it says in `unseen`."""
+
+    name = "X"
+    # {what: why} for what this desktop cannot show a check: "frame" (the frame's buttons and
+    # the fixed size), "icons", "place" (the window's place, chosen by the program).
+    unseen: dict[str, str] = {}
+
+    press_keys = staticmethod(press_keys)
+    type_text = staticmethod(type_text)
+    click_at = staticmethod(click_at)
+    picture = staticmethod(picture)
+    find_window = staticmethod(find_window)
+    active_window = staticmethod(active_window)
+    activate = staticmethod(activate)
+    frame_rect = staticmethod(frame_rect)
+    inner_rect = staticmethod(inner_rect)
+    icon_sizes = staticmethod(icon_sizes)
+    painted = staticmethod(painted)
+    set_clipboard = staticmethod(set_clipboard)
+    another_program_active = staticmethod(another_program_active)
+    windows_of_process = staticmethod(x_windows.windows_of_process)
+    # The window that holds a window on screen: the window manager's frame, made anew each time it
+    # maps the window.
+    frame_of = staticmethod(x_windows.parent_of)
+
+    def screenshot(self, target, crop=None):
+        """The screen as a PNG at `target`, cut to `crop` (x, y, width, height) if given."""
+        shown = self.picture(crop)
+        if shown is not None:
+            shown.write_png(target)
+
+    @staticmethod
+    def raise_window(window):
+        xdotool("windowraise", window)
+
+    @staticmethod
+    def window_pid(window):
+        """The process that says it shows the window (_NET_WM_PID), or 0."""
+        found = re.search(r"= (\d+)", property_of(window, "_NET_WM_PID"))
+        return int(found.group(1)) if found else 0
+
+    @staticmethod
+    def frame_traits(window):
+        """What the window manager gives the window. A caption is a title bar the manager draws:
+        the frame's top is taller than its bottom by a title's height (a window without one, even
+        if it can be moved, has none)."""
+        hints = property_of(window, "WM_NORMAL_HINTS")
+        actions = property_of(window, "_NET_WM_ALLOWED_ACTIONS")
+        sizes = re.findall(r"(?:minimum|maximum) size: (\d+) by (\d+)", hints)
+        _, _, top, bottom = frame_extents(window)
+        traits = {"caption"} if top >= bottom + 10 else set()
+        if "_NET_WM_ACTION_CLOSE" in actions:
+            traits.add("sysmenu")
+        if "_NET_WM_ACTION_MINIMIZE" in actions:
+            traits.add("minimizebox")
+        if "MAXIMIZE" in actions:
+            traits.add("maximizebox")
+        if "RESIZE" in actions or len(sizes) != 2 or sizes[0] != sizes[1]:
+            traits.add("resizable")
+        return traits
