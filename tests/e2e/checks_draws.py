@@ -1,9 +1,13 @@
 """Checks of the two buttons: the draws and their range, the blocked number, the empty range and
 its messages, and the clear button. Each takes the test API (main_window.MainWindow) and the
 suite's report, and says in its first line the state it starts from."""
-from checks_window import check_announced_box, check_announced_window
+import re
+
+import timing
 from checks_keys import check_tab_order
+from checks_window import check_announced_box, check_announced_window
 from failures import SuiteStopped
+from main_window import NUMBER
 
 # A range wide enough that two draws from it are the same number once in a thousand, and clear of
 # the blocked number 5 of check_blocked_number, whose start draws from it too.
@@ -11,7 +15,7 @@ WIDE = ("10", "1009")
 
 
 def in_range(number, first, last):
-    return number.isdigit() and int(first) <= int(number) <= int(last)
+    return re.fullmatch(NUMBER, number) is not None and int(first) <= int(number) <= int(last)
 
 
 def expect_box(window, report, message):
@@ -163,6 +167,45 @@ def check_blocked_number(window, report):
     shown = window.read(layout.result)
     report.check(shown == "0" and not second, "then an empty range draws 0, no second box",
                  f"after the warning: the result box shows {shown!r}; a second box: {second}")
+
+
+def check_blocked_inside_range(window, report, tries=40):
+    """After check_blocked_number: 5 is blocked (its box hidden), no box open. Drawn from 4..6, 5 alone is rejected: its draws
+    empty the result box and ask for another, 4 and 6 show. Draws until each of the three came up,
+    at most `tries` (40 draws miss one of the three once in about three million runs). Catches a program
+    that compares the number drawn with a bound, or with anything but the blocked number."""
+    layout = window.layout
+    window.set_range("4", "6")
+    shown, faults = set(), []
+    rejected = 0
+    for _ in range(tries):
+        if rejected and shown >= {"4", "6"}:
+            break
+        window.clear()
+        window.press_draw()
+        held = [""]
+
+        def outcome():
+            if window.box_open():
+                return "box"
+            held[0] = window.read(layout.result)
+            return held[0]
+        if timing.wait_until(outcome, 15, 0.05) == "box":
+            seen = window.wait_box()
+            window.answer_box()
+            rejected += 1
+            left = window.read(layout.result)
+            if seen != (layout.box_title, layout.draw_again) or left != "":
+                faults.append(f"a box {seen} left {left!r} in the result box")
+        elif re.fullmatch(NUMBER, held[0]) and held[0] in ("4", "6"):
+            shown.add(held[0])
+        else:
+            faults.append(f"the result box shows {held[0]!r}")
+    report.check(not faults and rejected and shown == {"4", "6"},
+                 "from 4..6 with 5 blocked, only 5 is rejected",
+                 f"from 4..6 with 5 blocked: 5 rejected {rejected} times, shown {sorted(shown)}; "
+                 f"{'; '.join(faults[:3])}")
+    window.clear()
 
 
 def check_long_bounds(window, report):

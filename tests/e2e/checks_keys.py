@@ -46,9 +46,9 @@ def move_from_result_box(window, key, expected):
 
 
 def check_enter_does_nothing(window, report):
-    """On a program that has not drawn yet (its blocked number's box still shown). Catches a
-    program whose Enter clicks the focused draw button (a box opens, as the range is empty) or
-    moves the focus."""
+    """On a program that has not drawn yet (its blocked number's box still shown, the result box
+    empty). Catches a program whose Enter clicks the focused draw button (a box opens, as the range
+    is empty, or a number shows) or moves the focus."""
     layout = window.layout
     order = layout.tab_order
     move_from_result_box(window, "Tab", layout.draw)
@@ -56,8 +56,10 @@ def check_enter_does_nothing(window, report):
     expected = order[(order.index(layout.draw) + 1) % len(order)]
     matched, got = window.wait_focus(expected)
     opened = window.box_open()
-    report.check(matched and not opened, "Enter on a focused button clicks nothing",
-                 f"after Enter and Tab: focus {got!r}, expected {expected}; a box open: {opened}")
+    shown = window.read(layout.result)
+    report.check(matched and not opened and shown == "", "Enter on a focused button clicks nothing",
+                 f"after Enter and Tab: focus {got!r}, expected {expected}; a box open: {opened}; "
+                 f"the result box shows {shown!r}")
 
 
 def check_space(window, report):

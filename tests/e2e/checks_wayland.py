@@ -37,7 +37,8 @@ def check_platform_chosen(window, report, processes, cases):
     server answers (XWayland, on a Wayland session that has it), on Wayland when none does, and on
     the platform a user names. Catches a program that takes Wayland while XWayland is there (a
     title bar of Qt's own, a place left to chance), one that fails where only Wayland is, and one
-    that overrides the user's choice (a list Qt tries in turn included)."""
+    that overrides the user's choice (a list Qt tries in turn included); and one that takes the
+    right platform but shows no window on it."""
     for change, expected in cases:
         env = {**os.environ, "LANG": "C.UTF-8"}
         env.update({key: value for key, value in change.items() if value is not None})
@@ -48,9 +49,12 @@ def check_platform_chosen(window, report, processes, cases):
                                       stdout=subprocess.DEVNULL, stderr=log)
         try:
             # Read once its window is up, for a screen reader on either platform.
-            timing.wait_until(lambda: window.backend.ask("accessible", window.layout.caption)["ok"]
-                              or program.poll() is not None, 30, 0.1)
+            shown = timing.wait_until(
+                lambda: window.backend.ask("accessible", window.layout.caption)["ok"] or
+                program.poll() is not None, 30, 0.1) and program.poll() is None
             taken = platform_of(program.pid) or f"none (exit code {program.poll()})"
+            if not shown:
+                taken += ", with no window"
         finally:
             program.kill()
             program.wait(timeout=timing.bound(10))

@@ -8,6 +8,10 @@ from pathlib import Path
 import timing
 from failures import SuiteStopped
 
+# How the result box shows a drawn number: ASCII digits, with no leading zero and no sign (a draw
+# gives no negative number). Python's \d would take full-width digits too.
+NUMBER = "0|[1-9][0-9]*"
+
 
 class MainWindow:
     def __init__(self, backend):
@@ -140,7 +144,7 @@ class MainWindow:
         comes. Every number is kept with the range it came from, by its press number."""
         first, last = (self.given.get(box, "") for box in (self.layout.first, self.layout.last))
         self.press_draw(by_key)
-        number = self.wait_result(r"\d+", f"draw {self.presses} from {first[:20]!r}..{last[:20]!r}")
+        number = self.wait_result(NUMBER, f"draw {self.presses} from {first[:20]!r}..{last[:20]!r}")
         self.draws_of_starts[-1][self.presses] = ((first, last), number)
         return number
 

@@ -7,6 +7,7 @@ import time
 
 from checks_keys import check_exit
 from failures import SuiteStopped
+from main_window import NUMBER
 
 # One cycle of the soak: normal draws of 1..4, draws of the blocked number 5, draws from an empty
 # range. After the bad input the blocked number is 3.5, which no draw can give: no blocked draws.
@@ -54,7 +55,7 @@ def paste_bad_input(window, size):
     low, high = min(bounds), max(bounds)
     started = time.monotonic()
     window.press_draw()
-    number = window.wait_result(r"\d+", "after the draw from long texts")
+    number = window.wait_result(NUMBER, "after the draw from long texts")
     if window.box_open():
         raise SuiteStopped("a box opened for a blocked number of 3.5")
     if not low <= int(number) <= high:

@@ -1,9 +1,9 @@
 """The suites, as one table: each is the list of checks run on one program, in order, from the
 program's start. A suite takes the test API (main_window.MainWindow), the report, the run's options
 and its processes."""
-from checks_draws import (check_after_first_draw, check_blocked_number, check_draws,
-                          check_empty_range, check_full_width_digits, check_long_bounds,
-                          check_starts_draw_differently)
+from checks_draws import (check_after_first_draw, check_blocked_inside_range, check_blocked_number,
+                          check_draws, check_empty_range, check_full_width_digits,
+                          check_long_bounds, check_starts_draw_differently)
 from checks_keys import (check_enter_does_nothing, check_exit, check_first_focus,
                          check_selection_hidden_while_inactive, check_selection_shown_with_focus,
                          check_space, check_tab_order)
@@ -48,6 +48,7 @@ def end_to_end(window, report, options, processes):
     window.activate()
     check_blocked_number(window, report)
     check_starts_draw_differently(window, report)
+    check_blocked_inside_range(window, report)
     check_exit(window, report, "alt+F4")
     if window.backend.name == "linux":
         linux_start_failures(window, report)
@@ -65,6 +66,7 @@ def locale_checks(window, report, options, processes):
     (caption, labels, both messages), what a screen reader hears, full-width digits, and the glyphs
     in the pictures. Keys, focus and the draws do not depend on it."""
     start_and_check_window(window, report)
+    check_labels(window, report)
     window.screenshot("main-window", window.backend.window)
     window.activate()
     check_empty_range(window, report)
