@@ -30,7 +30,7 @@ import sway_session
 import timing
 import wayland_session
 import x_session
-from evidence import show_evidence
+from evidence import show_evidence, show_moment
 from failures import Report, SuiteStopped
 from linux_program import LinuxProgram
 from main_window import MainWindow
@@ -133,13 +133,14 @@ def main():
         try:
             desktop, buses = start_session(options, processes, work)
             backend = open_backend(options, work, processes, stack, started, desktop, buses)
+            report.witness = lambda: show_moment(backend, work, kept)
             SUITES[options.suite](MainWindow(backend), report, options, processes)
         except SuiteStopped as stop:
             report.failed(str(stop))
         except BaseException as error:  # noqa: BLE001  (whatever ended it, the run shows why)
             report.failed(f"the run ended on {type(error).__name__}: {error}\n{traceback.format_exc()}")
         if report.failures:
-            show_evidence(backend, work, kept, options.lane)
+            show_evidence(backend, work, kept, options.lane, witnessed=report.witness is not None)
     elapsed = time.monotonic() - started
     if report.failures:
         print(f"{report.failures} check(s) failed ({options.program} {options.suite}, {elapsed:.0f} s)")

@@ -46,14 +46,19 @@ def show_logs(work: Path, kept: bool):
             print(f"--- {log.relative_to(work)}:\n{text}", flush=True)
 
 
-def show_evidence(backend, work: Path, kept: bool, lane: str | None = None):
-    """Everything above; `backend` is None when the run ended before the program was set up. A
-    run in a lane (lane_session.py) shows the logs of the lane's X screen and desktop too."""
-    if backend is not None:
-        # In the run's kept folder, where there is one: two runs of one program and locale may
-        # fail at once.
-        show_screen(backend, work if kept else None)
-        show_accessible_tree(backend)
+def show_moment(backend, work: Path, kept: bool):
+    """The screen and the accessible tree as they are now, at a failure. In the run's kept folder,
+    where there is one: two runs of one program and locale may fail at once."""
+    show_screen(backend, work if kept else None)
+    show_accessible_tree(backend)
+
+
+def show_evidence(backend, work: Path, kept: bool, lane: str | None = None, witnessed=False):
+    """Everything above; `backend` is None when the run ended before the program was set up, and
+    the screen and the tree are left out when they were shown at the first failure (`witnessed`).
+    A run in a lane (lane_session.py) shows the logs of the lane's X screen and desktop too."""
+    if backend is not None and not witnessed:
+        show_moment(backend, work, kept)
     show_logs(work, kept)
     if lane:
         show_logs(Path(lane), True)

@@ -8,6 +8,9 @@ class SuiteStopped(Exception):
 class Report:
     def __init__(self):
         self.failures = 0
+        # Called once, at the first failure, to keep what the screen and a screen reader show
+        # then: by the suite's end the program may have moved on or ended.
+        self.witness = None
 
     def passed(self, what):
         print(f"ok: {what}", flush=True)
@@ -15,6 +18,8 @@ class Report:
     def failed(self, what):
         print(f"FAIL: {what}", flush=True)
         self.failures += 1
+        if self.failures == 1 and self.witness is not None:
+            self.witness()
 
     def check(self, passed, what, failure=None):
         """Reports `what` as passed, or `failure` (or `what`) as failed; returns `passed`."""
