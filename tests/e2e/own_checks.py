@@ -69,6 +69,7 @@ def windows_front_end_test(window, report):
     """The front end's in-process test, run in the same Wine. Catches the faults it names in its
     own output (what only the program itself can see, as its Tab order's hidden controls)."""
     backend = window.backend
-    result = backend.wine.run([backend.options.front_end_test], backend.env, timing.bound(120))
+    result = backend.wine.run([backend.options.front_end_test, str(timing.scale())], backend.env,
+                              timing.bound(120))
     print("".join(f"front end {line}\n" for line in result.stdout.splitlines()), end="", flush=True)
     report.check(result.returncode == 0, "the front end's in-process checks")

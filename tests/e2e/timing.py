@@ -4,11 +4,17 @@ Every bound in the harness is a number of seconds on an idle machine, multiplied
 the user's KESTAVO_E2E_TIME_SCALE (default 1; the emulated machine sets it for its guest), times
 what a slow tool adds while it runs (memcheck, strace: `slowed_by`). No wait, read or command of
 the harness goes without such a bound: they all go through `bound`, `wait_until` and `run`.
+
+This file is the one reader of KESTAVO_E2E_TIME_SCALE: the build asks it for CTest's bounds
+(`python3 timing.py` prints the factor in thousandths, rounded up), and the driver hands the factor
+to the programs it starts that wait on their own (the Windows front end's in-process test).
 """
 from __future__ import annotations
 
 import contextlib
+import math
 import os
+import sys
 import subprocess
 import time
 
@@ -17,9 +23,13 @@ _tool_factor = 1.0
 
 
 def parse_scale(text: str) -> float:
-    value = float(text)
-    if value < 1:
-        raise ValueError("the time scale is a factor of at least 1")
+    """A factor of at least 1, such as 2 or 2.5; ValueError for anything else."""
+    try:
+        value = float(text)
+    except ValueError:
+        value = math.nan
+    if not math.isfinite(value) or value < 1:
+        raise ValueError(f"the time scale is a factor of at least 1, such as 2 or 2.5, not {text!r}")
     return value
 
 
@@ -82,4 +92,11 @@ def stdout_of(argv, seconds: float = 30) -> str | None:
     return result.stdout if result.returncode == 0 else None
 
 
-set_user_scale(parse_scale(os.environ.get("KESTAVO_E2E_TIME_SCALE") or "1"))
+try:
+    set_user_scale(parse_scale(os.environ.get("KESTAVO_E2E_TIME_SCALE") or "1"))
+except ValueError as error:
+    sys.exit(f"KESTAVO_E2E_TIME_SCALE: {error}")
+
+if __name__ == "__main__":
+    # In thousandths, rounded up: a bound of CTest's is never below the harness's own.
+    print(math.ceil(round(user_scale() * 1000, 6)))

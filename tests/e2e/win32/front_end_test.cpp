@@ -3,10 +3,12 @@
 // each box's own text, the window's keys with their modifiers, Tab's order and selection, hiding
 // controls, and the quit message once the window is gone, waited for with a bound. Prints one
 // line per check; the exit code counts failures.
+//   kestavo_win32_front_end_test TIME_SCALE     the driver's time factor (tests/e2e/timing.py)
 #include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -70,12 +72,8 @@ std::string Joined(const std::vector<std::string>& names) {
     return joined;
 }
 
-// KESTAVO_E2E_TIME_SCALE, a factor of at least 1 as the driver takes it; 1 when unset or unusable.
-double TimeScale() {
-    const char* text = std::getenv("KESTAVO_E2E_TIME_SCALE");
-    const double scale = text != nullptr ? std::strtod(text, nullptr) : 1.0;
-    return scale >= 1.0 ? scale : 1.0;
-}
+// The time factor the driver gives, which it has read and checked (at least 1).
+double time_scale = 1.0;
 
 bool QuitPosted() {
     MSG message{};
@@ -265,7 +263,7 @@ void HiddenControlsKeepTheirText() {
 // end that never posts it, as a failure instead of a test that hangs.
 void ClosingEndsTheLoop() {
     DestroyWindow(win32::MainWindow());
-    const double seconds = 30 * TimeScale();
+    const double seconds = 30 * time_scale;
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
     MSG message{};
     bool quit = false;
@@ -295,7 +293,13 @@ void ClosingEndsTheLoop() {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t* argv[]) {
+    wchar_t* end = nullptr;
+    time_scale = argc == 2 ? std::wcstod(argv[1], &end) : 0.0;
+    if (end == nullptr || *end != L'\0' || !(time_scale >= 1.0)) {
+        std::printf("usage: kestavo_win32_front_end_test TIME_SCALE (a factor of at least 1)\n");
+        return 2;
+    }
     RefusedDescriptionOpensNothing();
     const bool opened = platform::OpenMainWindow(MainWindowDescription());
     Check(opened, "the main window opens from its description");
