@@ -111,8 +111,8 @@ elseif(KESTAVO_FRONTEND STREQUAL "win32")
     # line ends every Windows editor shows.
     file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
     file(READ ${KESTAVO_PACKAGING_DIR}/windows/third-party-notices.txt notices)
-    string(REPLACE "\n" "\r\n" licence "${licence}${notices}")
-    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/LICENSE.txt CONTENT "${licence}")
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/LICENSE.txt CONTENT "${licence}${notices}" @ONLY
+         NEWLINE_STYLE CRLF)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/LICENSE ${KESTAVO_PACKAGING_DIR}/windows/third-party-notices.txt)
     install(FILES ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
