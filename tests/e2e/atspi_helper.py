@@ -327,12 +327,13 @@ def answer(fields):
 def main():
     Atspi.init()
     for line in sys.stdin.buffer:
-        fields = line.decode("utf-8", "replace").rstrip("\r\n").split("\t")
+        # The command's id first; its answer carries it back.
+        number, *fields = line.decode("utf-8", "replace").rstrip("\r\n").split("\t")
         try:
-            reply = answer(fields)
+            reply = answer(fields) if fields else refusal("a command without a name")
         except GLib.Error as error:
             reply = refusal(f"the program did not answer: {error.message}")
-        print(json.dumps(reply, ensure_ascii=False), flush=True)
+        print(json.dumps({**reply, "id": int(number)}, ensure_ascii=False), flush=True)
     return 0
 
 

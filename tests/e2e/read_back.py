@@ -8,6 +8,7 @@ import queue
 import select
 import subprocess
 import threading
+import time
 from pathlib import Path
 
 import timing
@@ -33,6 +34,9 @@ class ReadBackHelper:
         self.log_path = Path(work) / "helper.err"
         self.process = None
         self.answers = queue.Queue()
+        # Each command's id, which its answer carries back: an answer that came too late for the
+        # question before is told from the one awaited, and dropped.
+        self.last_id = 0
 
     def ask(self, *fields, wait_ms=0):
         """The helper's answer to one command, a dict with "ok". `wait_ms` is the wait the command
@@ -65,7 +69,8 @@ class ReadBackHelper:
         self._exchange(("ready", int(timing.bound(SEND_SECONDS) * 1000)), timing.bound(START_SECONDS))
 
     def _exchange(self, fields, seconds):
-        line = "\t".join(map(str, fields)).encode() + b"\n"
+        self.last_id += 1
+        line = "\t".join(map(str, (self.last_id, *fields))).encode() + b"\n"
         try:
             # A command line is shorter than a pipe's atomic write: once the pipe takes any, it
             # takes the line whole, without blocking.
@@ -75,19 +80,25 @@ class ReadBackHelper:
             self.process.stdin.flush()
         except OSError as error:
             raise HelperError(f"cannot write to it ({error}){self._ended()}") from error
-        try:
-            answer = self.answers.get(timeout=seconds)
-        except queue.Empty:
-            raise HelperError(f"no answer to {fields[0]} within {seconds:.0f} s") from None
-        if answer is None:
-            raise HelperError(f"it ended without an answer{self._ended()}")
-        try:
-            parsed = json.loads(answer)
-        except ValueError:
-            raise HelperError(f"not one JSON line: {answer[:200]!r}") from None
-        if "ok" not in parsed:
-            raise HelperError(f"an answer without ok: {answer[:200]!r}")
-        return parsed
+        end = time.monotonic() + seconds
+        while True:
+            try:
+                answer = self.answers.get(timeout=max(0, end - time.monotonic()))
+            except queue.Empty:
+                raise HelperError(f"no answer to {fields[0]} within {seconds:.0f} s") from None
+            if answer is None:
+                raise HelperError(f"it ended without an answer{self._ended()}")
+            try:
+                parsed = json.loads(answer)
+            except ValueError:
+                raise HelperError(f"not one JSON line: {answer[:200]!r}") from None
+            if "ok" not in parsed or not isinstance(parsed.get("id"), int):
+                raise HelperError(f"an answer without ok or id: {answer[:200]!r}")
+            if parsed["id"] == self.last_id:
+                return parsed
+            if parsed["id"] > self.last_id:
+                raise HelperError(f"an answer to a question not asked: {answer[:200]!r}")
+            # An answer to a question that timed out before: dropped.
 
     def _ended(self):
         try:

@@ -83,7 +83,14 @@ int wmain() {
     // that uses it.
     std::wstring line;
     while (kestavo_e2e::ReadCommandLine(line)) {
-        kestavo_e2e::WriteLine(kestavo_e2e::Answer(kestavo_e2e::SplitTabs(line)).Json());
+        // The command's id first; its answer carries it back.
+        std::vector<std::wstring> fields = kestavo_e2e::SplitTabs(line);
+        const long long id = _wtoi64(fields[0].c_str());
+        fields.erase(fields.begin());
+        kestavo_e2e::JsonObject answer = fields.empty()
+                                             ? kestavo_e2e::Refusal(L"a command without a name")
+                                             : kestavo_e2e::Answer(fields);
+        kestavo_e2e::WriteLine(answer.Number("id", id).Json());
     }
     return 0;
 }
