@@ -49,12 +49,6 @@ class LinuxProgram(Backend):
         self.buses = buses
         self.window_pid = 0
 
-    def integers_read_from(self, paths):
-        """The integer the program reads from the text in each file, as its own core reads it."""
-        out = timing.run([self.options.layout, "--text-to-integer", *paths], 60,
-                         capture_output=True, encoding="utf-8", check=True).stdout
-        return [int(line) for line in out.split()]
-
     def start(self, wrapper=()):
         env = {**os.environ, "LANG": "C.UTF-8", "LANGUAGE": "zh_CN"}
         env.pop("QT_QPA_PLATFORM", None)

@@ -7,6 +7,7 @@ import time
 
 from checks_keys import check_exit
 from failures import SuiteStopped
+from integer_reading import text_to_integer
 from main_window import NUMBER
 
 # One cycle of the soak: normal draws of 1..4, draws of the blocked number 5, draws from an empty
@@ -34,8 +35,8 @@ def paste_bad_input(window, size):
     must come from the range the two bounds' texts give. Catches a box that takes more or less than
     its limit, a program that reads a long bound wrongly, and one that hangs, crashes or opens a
     box on such input."""
-    layout, backend = window.layout, window.backend
-    bound_files = []
+    layout = window.layout
+    bounds = []
     for index, (name, text) in enumerate(bad_texts(layout, size).items()):
         # An ASCII name: the layout tool under Wine reads the file by it.
         path = window.work / f"bad-input-{index}.txt"
@@ -49,9 +50,8 @@ def paste_bad_input(window, size):
                                f"{len(layout.taken(name, text))} it takes of the {len(text)} pasted")
         print(f"bad input: {name} holds {len(held)} characters of the {size} bytes pasted", flush=True)
         if name in (layout.first, layout.last):
-            path.write_text(held, encoding="utf-8")
-            bound_files.append(path)
-    bounds = [max(0, bound) for bound in backend.integers_read_from(bound_files)]
+            # A negative bound counts as 0.
+            bounds.append(max(0, text_to_integer(held)))
     low, high = min(bounds), max(bounds)
     started = time.monotonic()
     window.press_draw()

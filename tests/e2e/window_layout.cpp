@@ -1,13 +1,9 @@
 // Prints the main window's description as JSON for the end-to-end driver, so that the positions,
 // texts, names, roles, messages and Tab order it checks come from the program's own definitions
-// and are written down once. With --text-to-integer FILE... it prints instead, a line per FILE, the
-// integer that the draw reads from a range box holding FILE's UTF-8 text, so the driver knows a
-// draw's range.
+// and are written down once.
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,34 +61,11 @@ std::string Object(const std::vector<std::pair<std::string_view, std::string_vie
     return object + "}";
 }
 
-// The draw reads a range box as TextToInteger(ReadText(box)) (commands/commands.cpp): the file's
-// bytes exactly as the box would hold them. Catches a driver expecting a range the program does
-// not read.
-int PrintTextToInteger(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "kestavo_window_layout: cannot open %s\n", path);
-        return 1;
-    }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::printf("%d\n", static_cast<int>(TextToInteger(text)));
-    return 0;
-}
-
 }  // namespace
 
-int main(int argc, char* argv[]) {
-    if (argc >= 3 && std::string_view(argv[1]) == "--text-to-integer") {
-        // One run for all the files: under emulation each start of the tool costs seconds.
-        for (int file = 2; file < argc; ++file) {
-            if (PrintTextToInteger(argv[file]) != 0) {
-                return 1;
-            }
-        }
-        return 0;
-    }
+int main(int argc, char* /*argv*/[]) {
     if (argc != 1) {
-        std::fputs("usage: kestavo_window_layout [--text-to-integer FILE...]\n", stderr);
+        std::fputs("usage: kestavo_window_layout\n", stderr);
         return 2;
     }
     const WindowDescription& window = MainWindowDescription();

@@ -103,15 +103,6 @@ class WindowsProgram(Backend):
             saved.write_text(result.stdout, encoding="utf-8")
         return result.stdout
 
-    def integers_read_from(self, paths):
-        """The integer the program reads from the text in each file, as its own core reads it."""
-        windows_paths = ["Z:" + str(Path(path).resolve()).replace("/", "\\") for path in paths]
-        result = self.wine.run([self.options.layout, "--text-to-integer", *windows_paths],
-                               os.environ, timing.bound(60))
-        if result.returncode != 0:
-            raise SuiteStopped(f"the layout tool read no integers from {paths}: {result.stderr}")
-        return [int(line) for line in result.stdout.split()]
-
     def start(self, wrapper=()):
         if wrapper:
             raise SuiteStopped("the Windows program runs under no wrapper")
