@@ -184,6 +184,24 @@ class Backend(abc.ABC):
         self.desktop.click_at(left + row["left"] + row["width"] // 2,
                               top + row["top"] + row["height"] // 2, repeat)
 
+    def click_clear_of(self, name, rect):
+        """Clicks the control at a point of it that `rect` (x, y, width, height on the screen)
+        does not cover: its centre, or else near one of its edges. Returns the point, or None
+        (and clicks nothing) when `rect` covers all of them."""
+        row = self.rows[name]
+        left, top = self.client_origin()
+        x, y, width, height = left + row["left"], top + row["top"], row["width"], row["height"]
+        points = [(x + width // 2, y + height // 2), (x + 3, y + height // 2),
+                  (x + width - 4, y + height // 2), (x + width // 2, y + 3),
+                  (x + width // 2, y + height - 4)]
+        covered_x, covered_y, covered_width, covered_height = rect
+        point = next(((px, py) for px, py in points
+                      if not (covered_x <= px < covered_x + covered_width and
+                              covered_y <= py < covered_y + covered_height)), None)
+        if point is not None:
+            self.desktop.click_at(*point)
+        return point
+
     def wait_box(self):
         """Waits, bounded, for a message box: (title, message), or None when none opened; stops the
         suite when it opens but does not become the active window. Its message is its first text

@@ -53,7 +53,7 @@ def check_empty_range(window, report):
     check_announced_box(window, report, layout.empty_range)
     if backend.sees_window_state:
         report.check(not backend.takes_input(), "the main window is disabled under the box")
-    window.click(layout.first)
+    window.click_beside_box(layout.first)
     window.press("9")
     window.screenshot("message-empty-range", window.box_window())
     window.answer_box()

@@ -168,6 +168,16 @@ class MainWindow:
     def box_open(self):
         return self.backend.box_open()
 
+    def click_beside_box(self, name):
+        """Clicks the control where the open box does not cover it, so that the click is one on
+        the window under the box; stops the suite when the box covers all of it."""
+        box = self.box_window()
+        if not box:
+            raise SuiteStopped(f"no box open to click {name} beside")
+        rect = self.backend.desktop.frame_rect(box)
+        if self.backend.click_clear_of(name, rect) is None:
+            raise SuiteStopped(f"the box at {rect} covers {name}: no click beside it")
+
     def answer_box(self):
         """Answers the open box with its button, and waits, bounded, until the main window takes
         input again or the next box has opened."""
