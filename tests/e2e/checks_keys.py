@@ -3,7 +3,7 @@ Alt+F4 do, and which box shows its selection. Each takes the test API (main_wind
 the suite's report, and says in its first line the state it starts from."""
 import timing
 from failures import SuiteStopped
-from pixels import shows_selection, until_seen_right
+from pixels import shaded, shows_selection, until_seen_right
 
 
 def check_first_focus(window, report):
@@ -115,12 +115,14 @@ def check_selection_hidden_while_inactive(window, report, processes):
     """Right after check_selection_shown_with_focus: the last range box has the focus and its text
     selected. While another program's window is active, no box of Kestavo shows a selection, as in
     every dialog; once Kestavo is active again, the selection shows again. Catches a box that shows
-    its selection while the window is inactive (the teacher's keys go to the other program)."""
+    its selection while the window is inactive (the teacher's keys go to the other program), in
+    colour or in an inactive palette's grey."""
     layout = window.layout
     other = window.another_program_active(processes)
     try:
         def faults(picture):
-            shown_in = [name for name in layout.edit_boxes if shows_selection(picture, name)]
+            shown_in = [name for name in layout.edit_boxes
+                        if shows_selection(picture, name, marks=shaded)]
             return [f"a selection shown in {shown_in} while another window is active"] if shown_in else []
         found = until_seen_right(window, "inactive", faults)
         report.check(not found, "no box shows its selection while the window is inactive",

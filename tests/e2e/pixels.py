@@ -38,19 +38,27 @@ def coloured(rgb):
     return max(rgb) - min(rgb) > 60
 
 
-def highlight(picture, name):
-    """(coloured pixels, the area of the rectangle around them) inside an edit box's frame."""
-    points = [(x, y) for x, y, rgb in picture.inside(name, inset=4) if coloured(rgb)]
+def shaded(rgb):
+    """A pixel of a selection's highlight in any palette: a colour, or a grey between the text's
+    and the box's white (an inactive window's selection is often grey)."""
+    return coloured(rgb) or 120 <= sum(rgb) // 3 <= 235
+
+
+def highlight(picture, name, marks=coloured):
+    """(pixels that `marks` takes for a highlight, the area of the rectangle around them) inside
+    an edit box's frame."""
+    points = [(x, y) for x, y, rgb in picture.inside(name, inset=4) if marks(rgb)]
     if not points:
         return 0, 0
     xs, ys = [x for x, _ in points], [y for _, y in points]
     return len(points), (max(xs) - min(xs) + 1) * (max(ys) - min(ys) + 1)
 
 
-def shows_selection(picture, name):
+def shows_selection(picture, name, marks=coloured):
     """A selection's highlight is a filled block behind at least a character: a few stray coloured
-    pixels (antialiasing, a caret) are none."""
-    count, area = highlight(picture, name)
+    pixels (antialiasing, a caret) are none. `marks` tells a highlight's pixels (shaded: in grey
+    too)."""
+    count, area = highlight(picture, name, marks)
     return count >= 30 and count >= area // 2
 
 
