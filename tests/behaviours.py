@@ -33,11 +33,11 @@ def row(id, what, faults=(), linux=None, windows=None, check=None):
 CATALOGUE = [
     # --- The window.
     row("caption", 'the window is titled "Kestavo", and a screen reader names it so',
-        check="check_announced_window"),
+        check="check_announced_window", faults=("qt-caption", "win-caption")),
     row("size", "the window is 530 x 237 pixels with its frame (on Wayland, where the compositor "
-        "draws the frame, its own area is)", check="check_window"),
+        "draws the frame, its own area is)", check="check_window", faults=("qt-size", "win-size")),
     row("place", "the window opens centred on the screen (on Wayland, where the compositor "
-        "places it)", check="check_window"),
+        "places it)", check="check_window", faults=("qt-place", "win-place")),
     row("fixed-frame", "the window cannot be resized or maximised", check="check_window",
         faults=("qt-fixed-frame", "win-fixed-frame")),
     row("title-bar", "the window has a title bar with the system menu and a minimise box",
@@ -58,8 +58,9 @@ CATALOGUE = [
     row("font", "the texts are in the system's user-interface font",
         check=Gap("no check tells one font's glyphs from another's: a label's ink is checked, "
                   "not its letters")),
-    row("icons", "the window carries the program's icon at 16, 32 and 48 pixels",
-        check="check_window"),
+    row("icons", "the window carries the program's icon at 16, 32 and 48 pixels (the Windows "
+        "program's large and small icons, of the sizes the system asks for)", check="check_window",
+        faults=("qt-icons", "win-icons")),
     row("esc", "Esc closes the window, exit code 0", check="check_exit",
         faults=("qt-esc", "win-esc")),
     row("alt-f4", "Alt+F4 closes the window, exit code 0", check="check_exit"),
@@ -131,9 +132,11 @@ CATALOGUE = [
     row("blocked", 'the blocked number drawn: the result box emptied, "请重新抽选一次"',
         check="check_blocked_number",
         faults=("qt-blocked-is-first-bound", "win-blocked-is-first-bound")),
-    row("clear", "the clear button empties the result box", check="check_draws"),
+    row("clear", "the clear button empties the result box", check="check_draws",
+        faults=("qt-empty-not-written", "win-empty-not-written")),
     row("bad-input", "long and wrong texts in every box: no hang, no crash, a draw of the range "
-        "their bounds give", check="paste_bad_input"),
+        "their bounds give", check="paste_bad_input",
+        faults=("qt-read-cut", "qt-limit")),
     # --- The message box.
     row("box-title", 'a message box is titled "信息："', check="check_empty_range",
         faults=("qt-box-title", "win-box-title")),

@@ -158,6 +158,27 @@ FAULTS = [
           "    QWidget* widget =\n"
           "        ControlOfOpenWindow(control == kBlockedNumberBox ? kFirstNumberBox : control);",
           "the number rejected is the range's first, not the blocked one"),
+    Fault("qt-empty-not-written", "qt", QT_CONTROLS,
+          "void WriteText(std::string_view control, std::string_view text) {\n",
+          "void WriteText(std::string_view control, std::string_view text) {\n"
+          "    if (text.empty()) {\n"
+          "        return;\n"
+          "    }\n",
+          "the clear button leaves the number shown"),
+    Fault("qt-caption", "qt", QT_WINDOW, "setWindowTitle(ToQString(description.caption));",
+          "setWindowTitle(ToQString(description.caption) + QStringLiteral(\" 1.0\"));",
+          "the window is titled otherwise"),
+    Fault("qt-size", "qt", QT_WINDOW,
+          "const QRect wanted(CentredFramePosition(), QSize(outer.width, outer.height));",
+          "const QRect wanted(CentredFramePosition(), QSize(outer.width + 10, outer.height));",
+          "the window is 10 pixels wider"),
+    Fault("qt-place", "qt", QT_WINDOW,
+          "return {whole.x() + centred.x, whole.y() + centred.y};",
+          "return {whole.x() + centred.x, whole.y() + centred.y + 20};",
+          "the window opens 20 pixels below the screen's centre"),
+    Fault("qt-icons", "qt", QT_WINDOW, "setWindowIcon(QIcon(kIconResource));",
+          "setWindowIcon(QIcon(QIcon(kIconResource).pixmap(16, 16)));",
+          "the window carries its icon at 16 pixels only"),
     Fault("qt-wayland-not-taken", "qt", QT_DISPLAY,
           '} else if (!Environment("WAYLAND_DISPLAY").empty()) {', "} else if (false) {",
           "on a Wayland session without XWayland the program does not start"),
@@ -290,6 +311,27 @@ FAULTS = [
           "    HWND handle =\n"
           "        win32::ControlWindow(control == kBlockedNumberBox ? kFirstNumberBox : control);",
           "the number rejected is the range's first, not the blocked one"),
+    Fault("win-empty-not-written", "win32", WIN_CONTROLS,
+          "void WriteText(std::string_view control, std::string_view text) {\n",
+          "void WriteText(std::string_view control, std::string_view text) {\n"
+          "    if (text.empty()) {\n"
+          "        return;\n"
+          "    }\n",
+          "the clear button leaves the number shown"),
+    Fault("win-caption", "win32", WIN_WINDOW,
+          "Utf8ToWide(window.caption).c_str(), WindowStyle(window),",
+          "(Utf8ToWide(window.caption) + L\" 1.0\").c_str(), WindowStyle(window),",
+          "the window is titled otherwise"),
+    Fault("win-size", "win32", WIN_WINDOW, "const int width = window.stored_rect.width;",
+          "const int width = window.stored_rect.width + 10;", "the window is 10 pixels wider"),
+    Fault("win-place", "win32", WIN_WINDOW,
+          "const ScreenPoint origin = CentredPosition(GetSystemMetrics(SM_CXSCREEN),",
+          "const ScreenPoint origin = CentredPosition(GetSystemMetrics(SM_CXSCREEN) - 40,",
+          "the window opens 20 pixels left of the screen's centre"),
+    Fault("win-icons", "win32", WIN_WINDOW,
+          "state.large_icon = LoadProgramIcon(instance, SM_CXICON, SM_CYICON);",
+          "state.large_icon = LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);",
+          "the window's large icon is its small one"),
     Fault("win-read-cut", "win32", WIN_CONTROLS, "const int length = GetWindowTextLengthW(handle);",
           "const int length =\n"
           "        GetWindowTextLengthW(handle) > 10 ? 10 : GetWindowTextLengthW(handle);",
