@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the behaviour catalogue (behaviours.py) against the project: every check it names is a
 function of the end-to-end harness or a CTest test, and every fault it names is one of the
-mutation run's (faults.py), which each name some row. Then prints the project's own gaps: the
+mutation run's (faults.py), which each name some row and change text found once in their file.
+Then prints the project's own gaps: the
 behaviours not judged on a program, with why, and those whose check no fault proves yet.
 Exits with 1 when a name points nowhere."""
 
@@ -43,6 +44,10 @@ def main():
             elif not any(fault.startswith(prefix) for fault in behaviour.faults):
                 unproved.append(f"{behaviour.id} ({program}): {check}")
     wrong += [f"fault {fault} is named by no behaviour" for fault in sorted(fault_ids - named)]
+    for fault in FAULTS:
+        found = (HERE.parent / fault.file).read_text().count(fault.old)
+        if found != 1:
+            wrong.append(f"fault {fault.id}: its text to change is found {found} times in {fault.file}")
     print(f"catalogue: {len(CATALOGUE)} behaviours, {len(fault_ids)} faults")
     print(f"not judged here ({len(gaps)}):", *gaps, sep="\n  ")
     print(f"judged, with no fault yet to prove the check ({len(unproved)}):", *unproved, sep="\n  ")
