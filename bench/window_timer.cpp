@@ -19,9 +19,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -87,26 +86,23 @@ bool NextEvent(Display* display, XEvent& event, Clock::time_point deadline) {
     return true;
 }
 
-// The CPU time, user and system, that a running process has used so far: fields 14 and 15 of its
-// /proc stat, in clock ticks, after the command name in parentheses (which may hold spaces).
+// The CPU time that a running process's threads have used so far, in milliseconds: the first field
+// of each thread's /proc schedstat, in nanoseconds (the process's own stat counts clock ticks, too
+// coarse for a start-up of some tens of milliseconds). -1 when it cannot be read.
 double CpuMilliseconds(pid_t process) {
-    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) {
-        return -1;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(process) + "/task";
+    std::error_code error;
+    unsigned long long nanoseconds = 0;
+    bool read_any = false;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long on_cpu = 0;
+        if (schedstat >> on_cpu) {
+            nanoseconds += on_cpu;
+            read_any = true;
+        }
     }
-    std::istringstream fields(stat.substr(name_end + 2));
-    std::string field;
-    for (int index = 3; index < 14 && fields >> field; ++index) {
-    }
-    unsigned long long user_ticks = 0;
-    unsigned long long system_ticks = 0;
-    if (!(fields >> user_ticks >> system_ticks)) {
-        return -1;
-    }
-    return static_cast<double>(user_ticks + system_ticks) * 1000.0 /
-           static_cast<double>(sysconf(_SC_CLK_TCK));
+    return read_any ? static_cast<double>(nanoseconds) / 1e6 : -1;
 }
 
 }  // namespace
