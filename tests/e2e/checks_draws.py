@@ -46,20 +46,20 @@ def check_empty_range(window, report):
     open. Catches a program that draws from an empty range without a warning, shows a wrong title
     or message, lets a click or a key through to the window under a box, keeps the rejected
     number, or leaves the focus anywhere but on the draw button after the box."""
-    layout, backend = window.layout, window.backend
+    layout = window.layout
     window.set_range("", "")
     window.press_draw()
     expect_box(window, report, layout.empty_range)
     check_announced_box(window, report, layout.empty_range)
-    if backend.sees_window_state:
-        report.check(not backend.takes_input(), "the main window is disabled under the box")
+    if window.sees_window_state:
+        report.check(not window.takes_input(), "the main window is disabled under the box")
     window.click_beside_box(layout.first)
     window.press("9")
-    window.screenshot("message-empty-range", window.box_window())
+    window.screenshot_box("message-empty-range")
     window.answer_box()
     expect_box(window, report, layout.draw_again)
     check_announced_box(window, report, layout.draw_again)
-    window.screenshot("message-draw-again", window.box_window())
+    window.screenshot_box("message-draw-again")
     window.answer_box()
     window.settle()
     matched, got = window.wait_focus(layout.draw)
@@ -76,7 +76,7 @@ def check_after_first_draw(window, report):
     program that hides neither, only one of them, or another control too."""
     layout = window.layout
     draw_once(window)
-    shown = {(row.get("kind"), row.get("name")) for row in window.backend.controls() if row["visible"]}
+    shown = {(row.get("kind"), row.get("name")) for row in window.controls() if row["visible"]}
     hidden = sorted(name for name in layout.controls
                     if (layout.kind(name), layout.heard_as(name)) not in shown)
     report.check(hidden == sorted((layout.blocked, layout.label(layout.blocked))),
@@ -99,7 +99,7 @@ def check_draws(window, report):
             window.clear()
             drawn.append(window.draw())
             if round_ == 0 and first == "3":
-                window.screenshot("drawn", window.backend.window)
+                window.screenshot_window("drawn")
         window.clear()
         report.check(all(in_range(number, first, last) for number in drawn),
                      f"draws in {first}..{last} ({' '.join(drawn)}), each cleared",
@@ -155,7 +155,7 @@ def check_blocked_number(window, report):
     window.set_range("5", "5")
     window.press_draw()
     expect_box(window, report, layout.draw_again)
-    window.screenshot("message-box", window.box_window())
+    window.screenshot_box("message-box")
     window.answer_box()
     report.check(window.read(layout.result) == "", "the blocked number is not shown")
     # Both range boxes empty with 5 blocked: one warning, then 0 is drawn.

@@ -84,7 +84,7 @@ def check_exit(window, report, keys):
     error code."""
     window.activate()
     window.press(keys)
-    code = window.backend.exit_code()
+    code = window.exit_code()
     report.check(code == 0, f"{keys} closes the window with exit code 0",
                  f"{keys}: exit code {code}" if code is not None else f"{keys}: the program still runs")
 
@@ -97,7 +97,8 @@ def check_selection_shown_with_focus(window, report):
     select its text."""
     layout = window.layout
     window.focus(layout.first)
-    window.press(*window.backend.select_all_keys, "Tab")
+    window.select_all()
+    window.press("Tab")
     matched, got = window.wait_focus(layout.last)
     if not matched:
         raise SuiteStopped(f"Tab from {layout.first}: focus on {got!r}, expected {layout.last}")

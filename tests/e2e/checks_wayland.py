@@ -2,7 +2,6 @@
 from the desktop's launcher (GNOME's). Each takes the test API (main_window.MainWindow) and the suite's
 report, and says in its first line the state it starts from."""
 import os
-import subprocess
 import sys
 from pathlib import Path
 
@@ -11,18 +10,6 @@ from checks_keys import check_exit
 
 HERE = Path(__file__).resolve().parent
 DESKTOP_FILE = HERE.parent.parent / "packaging" / "linux" / "kestavo.desktop"
-# Qt's platform plugins, by the file a process maps. A plugin Qt tried first and gave up on stays
-# mapped, and only X is ever given up for Wayland: Wayland's, if mapped, is the one in use.
-PLUGINS = {"wayland": "libqwayland-", "xcb": "libqxcb.so"}
-
-
-def platform_of(pid):
-    """The Qt platform plugin the process has loaded, or None (not yet, or it ended)."""
-    try:
-        maps = Path(f"/proc/{pid}/maps").read_text()
-    except OSError:
-        return None
-    return next((name for name, library in PLUGINS.items() if library in maps), None)
 
 
 # (a change to the session's environment, the platform the program must take then)
@@ -44,20 +31,7 @@ def check_platform_chosen(window, report, processes, cases):
         env.update({key: value for key, value in change.items() if value is not None})
         for key in [key for key, value in change.items() if value is None]:
             env.pop(key)
-        with open(window.work / "platform-runs.log", "ab") as log:
-            program = processes.start([window.backend.options.exe], env=env,
-                                      stdout=subprocess.DEVNULL, stderr=log)
-        try:
-            # Read once its window is up, for a screen reader on either platform.
-            shown = timing.wait_until(
-                lambda: window.backend.ask("accessible", window.layout.caption)["ok"] or
-                program.poll() is not None, 30, 0.1) and program.poll() is None
-            taken = platform_of(program.pid) or f"none (exit code {program.poll()})"
-            if not shown:
-                taken += ", with no window"
-        finally:
-            program.kill()
-            program.wait(timeout=timing.bound(10))
+        taken = window.platform_taken(env)
         report.check(taken == expected, f"started with {change or 'the session as it is'}: on {expected}",
                      f"started with {change or 'the session as it is'}: on {taken}, expected {expected}")
 
@@ -69,11 +43,9 @@ def check_launched(window, report, processes):
     (the teacher's keys would go on to the other window) and a first focus elsewhere."""
     other = window.another_program_active(processes)
     window.start(wrapper=(sys.executable, HERE / "desktop_launch.py", DESKTOP_FILE))
-    backend = window.backend
-    given = Path(f"/proc/{backend.window_pid}/environ").read_bytes().split(b"\0")
-    notified = [entry.decode() for entry in given if entry.startswith(b"DESKTOP_STARTUP_ID=")]
-    print(f"note: launched with {notified[0] if notified else 'no startup notification'}", flush=True)
-    active = timing.wait_until(backend.main_window_active, 10, 0.05)
+    print(f"note: launched with {window.startup_notification() or 'no startup notification'}",
+          flush=True)
+    active = timing.wait_until(window.is_active, 10, 0.05)
     first = window.layout.initial_focus
     matched, got = window.wait_focus(first)
     report.check(active and matched, f"started from its desktop file: active, first focus on {first}",

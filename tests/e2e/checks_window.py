@@ -13,25 +13,22 @@ def check_window(window, report):
     without its icons, and one that starts disabled. Where the desktop cannot show one of these
     (a Wayland compositor places the window and draws its frame), the check says so; there the
     window's own area must have the window's size."""
-    backend, layout = window.backend, window.layout
-    unseen = backend.desktop.unseen
+    layout, unseen = window.layout, window.unseen
     for what, why in unseen.items():
-        print(f"note: the window's {what} is not checked on {backend.desktop.name}: {why}", flush=True)
+        print(f"note: the window's {what} is not checked on {window.desktop_name}: {why}", flush=True)
     if "place" in unseen:
         expected = (layout.width, layout.height)
-
-        def size():
-            return tuple(backend.desktop.inner_rect(backend.window)[2:])
-        got = timing.wait_until(lambda: size() == expected and expected, 10) or size()
+        got = timing.wait_until(lambda: window.own_size() == expected and expected, 10) or \
+            window.own_size()
         report.check(got == expected, f"the window's own area {layout.width}x{layout.height}",
                      f"the window's own area {got}, expected {expected} (width height)")
     else:
         expected = layout.outer_rect()
-        rect = timing.wait_until(lambda: (r := backend.outer_rect()) == expected and r, 10) or \
-            backend.outer_rect()
+        rect = timing.wait_until(lambda: (r := window.outer_rect()) == expected and r, 10) or \
+            window.outer_rect()
         report.check(rect == expected, f"outer rectangle {layout.width}x{layout.height} centred",
                      f"outer rectangle {rect}, expected {expected} (x y width height)")
-    traits = backend.frame_traits()
+    traits = window.frame_traits()
     if "frame" in unseen:
         report.check("caption" in traits, "a title bar", f"frame: {sorted(traits)}")
     else:
@@ -40,11 +37,11 @@ def check_window(window, report):
                      "caption, system menu and minimise box, no maximise box, fixed frame",
                      f"frame: {sorted(traits)}")
     if "icons" not in unseen:
-        icons = backend.icon_sizes()
-        report.check(all(size in icons for size in backend.required_icons), f"icons {icons}",
-                     f"icons seen by the window manager: {icons}, expected {backend.required_icons}")
-    if backend.sees_window_state:
-        report.check(backend.takes_input(), "the window starts enabled", "the window starts disabled")
+        icons, required = window.icon_sizes(), window.required_icons
+        report.check(all(size in icons for size in required), f"icons {icons}",
+                     f"icons seen by the window manager: {icons}, expected {required}")
+    if window.sees_window_state:
+        report.check(window.takes_input(), "the window starts enabled", "the window starts disabled")
 
 
 def check_controls(window, report):
@@ -52,12 +49,12 @@ def check_controls(window, report):
     window of its kind's system class at its place with its size, showing its text. Catches a
     control moved, resized, left out, of another kind or with another text. Where the controls are
     no windows of their own (Qt), the Qt test checks them in process."""
-    backend, layout = window.backend, window.layout
-    if not backend.sees_controls:
+    layout = window.layout
+    if not window.sees_controls:
         print("note: this program's controls are no windows of their own; they are checked in process",
               flush=True)
         return
-    rows = backend.controls()
+    rows = window.controls()
     failures = report.failures
     if len(rows) != len(layout.controls):
         report.failed(f"expected {len(layout.controls)} controls, found {len(rows)}")
@@ -112,10 +109,9 @@ def check_announced(window, report, title, expected, unheard=()):
     is hidden). Catches a control named by another's text, a missing or doubled name, an unnamed
     box, a hidden control still heard, and a control of the wrong role where the back end tells
     roles apart."""
-    backend = window.backend
-    stand_ins = backend.stand_in_roles
+    stand_ins = window.stand_in_roles
     roles = {kind: known | ({stand_ins[kind]} if kind in stand_ins else set())
-             for kind, known in backend.accessible_roles.items()}
+             for kind, known in window.accessible_roles.items()}
     tree = []
 
     def faults():
@@ -125,7 +121,7 @@ def check_announced(window, report, title, expected, unheard=()):
         return wrong
 
     def heard():
-        tree[:] = backend.accessible(title)
+        tree[:] = window.heard(title)
         return not faults()
     timing.wait_until(heard, 10, 0.1)
     report.check(not faults(), f"a screen reader hears {', '.join(name for _, name in expected)}",

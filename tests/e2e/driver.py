@@ -96,6 +96,9 @@ def parse_options():
                         help="paste a text of that many bytes into every edit box first")
     parser.add_argument("--time-scale", type=time_scale, default=timing.user_scale(),
                         help="multiplies every wait's bound (default: KESTAVO_E2E_TIME_SCALE or 1)")
+    parser.add_argument("--deadline", type=int, metavar="SECONDS",
+                        help="the run stops itself after that long, time scale included, and shows "
+                        "its evidence (CTest gives one a little below its own TIMEOUT)")
     options = parser.parse_args()
     timing.set_user_scale(options.time_scale)
     # For the programs the run starts that bound waits of their own (the front end's test).
@@ -110,12 +113,22 @@ def stop_on_terminate(signum, frame):
     raise KeyboardInterrupt(f"signal {signum}")
 
 
+def stop_at_deadline(signum, frame):
+    """The run's own deadline, before anything outside ends it without a word (CTest ends a test
+    past its TIMEOUT with SIGKILL): whatever it was waiting for, it stops and shows its evidence."""
+    raise SuiteStopped("the run's deadline passed; it stops here")
+
+
 def main():
     options = parse_options()
     if options.session in ("gnome-wayland", "sway") and os.geteuid() == 0:
         return wayland_session.as_session_user(
-            sys.argv, [options.screenshots] + ([options.work] if options.work else []))
+            sys.argv, [options.screenshots] + ([options.work] if options.work else []),
+            options.deadline)
     signal.signal(signal.SIGTERM, stop_on_terminate)
+    if options.deadline:
+        signal.signal(signal.SIGALRM, stop_at_deadline)
+        signal.alarm(options.deadline)
     report = Report()
     started = time.monotonic()
     kept = options.work is not None
@@ -139,6 +152,7 @@ def main():
             report.failed(str(stop))
         except BaseException as error:  # noqa: BLE001  (whatever ended it, the run shows why)
             report.failed(f"the run ended on {type(error).__name__}: {error}\n{traceback.format_exc()}")
+        signal.alarm(0)  # the evidence is shown whole, past the deadline too
         if report.failures:
             show_evidence(backend, work, kept, options.lane, witnessed=report.witness is not None)
     elapsed = time.monotonic() - started

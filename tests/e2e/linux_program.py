@@ -15,6 +15,9 @@ from layout import Layout
 from read_back import ReadBackHelper
 
 HERE = Path(__file__).resolve().parent
+# Qt's platform plugins, by the file a process maps. A plugin Qt tried first and gave up on stays
+# mapped, and only X is ever given up for Wayland: Wayland's, if mapped, is the one in use.
+PLUGINS = {"wayland": "libqwayland-", "xcb": "libqxcb.so"}
 
 
 class DebianPython:
@@ -72,6 +75,37 @@ class LinuxProgram(Backend):
         if not timing.wait_until(lambda: self.ask("accessible", self.layout.caption)["ok"], 30, 0.1):
             raise SuiteStopped("the program's window is not on the accessibility bus")
         self.learn_controls()
+
+    def platform_taken(self, env):
+        """Starts the program apart, with `env`, and tells which of Qt's platforms it took once its
+        window is up for a screen reader: "xcb" or "wayland", else what it did instead; then ends
+        it."""
+        with open(self.work / "platform-runs.log", "ab") as log:
+            program = self.processes.start([self.options.exe], env=env,
+                                           stdout=subprocess.DEVNULL, stderr=log)
+        try:
+            shown = timing.wait_until(lambda: self.ask("accessible", self.layout.caption)["ok"] or
+                                      program.poll() is not None, 30, 0.1) and program.poll() is None
+            taken = self.platform_of(program.pid) or f"none (exit code {program.poll()})"
+            return taken if shown else f"{taken}, with no window"
+        finally:
+            program.kill()
+            program.wait(timeout=timing.bound(10))
+
+    @staticmethod
+    def platform_of(pid):
+        """The Qt platform plugin the process has loaded, or None (not yet, or it ended)."""
+        try:
+            maps = Path(f"/proc/{pid}/maps").read_text()
+        except OSError:
+            return None
+        return next((name for name, library in PLUGINS.items() if library in maps), None)
+
+    def startup_notification(self):
+        """The startup notification the launcher gave the window's process, or ""."""
+        given = Path(f"/proc/{self.window_pid}/environ").read_bytes().split(b"\0")
+        return next((entry.decode() for entry in given if entry.startswith(b"DESKTOP_STARTUP_ID=")),
+                    "")
 
     def print_stacks(self):
         """Prints where each of the program's threads is: what a program that runs without showing

@@ -36,8 +36,13 @@ class MainWindow:
     def activate(self):
         self.backend.activate()
 
-    def screenshot(self, name, window=None):
-        self.backend.screenshot(name, window)
+    def screenshot_window(self, name):
+        """The main window with its frame, as a PNG under the screenshots folder."""
+        self.backend.screenshot(name, self.backend.window)
+
+    def screenshot_box(self, name):
+        """The open box with its frame."""
+        self.backend.screenshot(name, self.backend.box_window())
 
     def picture(self, crop):
         """The screen's pixels (x_image.Pixels) cut to `crop` (x, y, width, height), or None."""
@@ -48,7 +53,123 @@ class MainWindow:
         another program does; returns its process, for the caller to end."""
         return self.backend.desktop.another_program_active(processes)
 
+    # --- the program, and what its back end can tell ------------------------------------------
+
+    @property
+    def program(self):
+        """"linux" or "windows"."""
+        return self.backend.name
+
+    @property
+    def exe(self):
+        return self.backend.options.exe
+
+    @property
+    def read_through(self):
+        """How the program is read back, for what a run reports of itself."""
+        return self.backend.read_through
+
+    @property
+    def sees_controls(self):
+        """Whether controls() gives each control's system class: it is a window of its own."""
+        return self.backend.sees_controls
+
+    @property
+    def sees_window_state(self):
+        """Whether takes_input() tells whether the main window takes input."""
+        return self.backend.sees_window_state
+
+    def takes_input(self):
+        return self.backend.takes_input()
+
+    def alive(self):
+        return self.backend.alive()
+
+    def exit_code(self):
+        """Waits, bounded, for the program to end; None while it still runs."""
+        return self.backend.exit_code()
+
+    def rss_kib(self):
+        """The program's resident memory now."""
+        return self.backend.rss_kib()
+
+    def pid(self):
+        """The process the program was started as (a tool's, when one runs it)."""
+        return self.backend.process.pid
+
+    # --- what only one of the programs has -----------------------------------------------------
+
+    @property
+    def buses(self):
+        """The Linux program's session and accessibility buses: the sockets it may connect to
+        besides its display's."""
+        return self.backend.buses
+
+    def platform_taken(self, env):
+        """The Linux program started apart with `env`: the Qt platform it takes, or what it did."""
+        return self.backend.platform_taken(env)
+
+    def startup_notification(self):
+        """The startup notification the Linux program's launcher gave it, or ""."""
+        return self.backend.startup_notification()
+
+    def run_front_end_test(self):
+        """The Windows front end's in-process test, in the program's Wine: the finished process."""
+        return self.backend.run_front_end_test()
+
+    # --- the window as the desktop shows it -----------------------------------------------------
+
+    @property
+    def desktop_name(self):
+        return self.backend.desktop.name
+
+    @property
+    def unseen(self):
+        """{what: why} for what the desktop cannot show of the window ("place", "frame",
+        "icons")."""
+        return self.backend.desktop.unseen
+
+    @property
+    def required_icons(self):
+        return self.backend.required_icons
+
+    def outer_rect(self):
+        """(x, y, width, height) of the window on screen, frame included."""
+        return self.backend.outer_rect()
+
+    def own_size(self):
+        """(width, height) of the window's own area, without the frame."""
+        return tuple(self.backend.desktop.inner_rect(self.backend.window)[2:])
+
+    def frame_traits(self):
+        return self.backend.frame_traits()
+
+    def icon_sizes(self):
+        return self.backend.icon_sizes()
+
+    def is_active(self):
+        """Whether the main window is the active one, the keys going to it."""
+        return self.backend.main_window_active()
+
     # --- reading ---------------------------------------------------------------------------------
+
+    def controls(self):
+        """One dict per control, as the read-back helper lists it (backend.controls)."""
+        return self.backend.controls()
+
+    def heard(self, title):
+        """[(role, name)] of what a screen reader is told of the window titled so."""
+        return self.backend.accessible(title)
+
+    @property
+    def accessible_roles(self):
+        """The roles a screen reader is told, by the kinds the checks ask for."""
+        return self.backend.accessible_roles
+
+    @property
+    def stand_in_roles(self):
+        """The role the back end reports in place of a kind's own, where it cannot tell it."""
+        return self.backend.stand_in_roles
 
     def read(self, name):
         """What the control shows: an edit box's text, a label's or a button's own."""
@@ -75,6 +196,10 @@ class MainWindow:
     def press(self, *keys):
         self.backend.desktop.press_keys(*keys)
 
+    def select_all(self):
+        """Selects all the text of the focused edit box, with the system's keys for it."""
+        self.press(*self.backend.select_all_keys)
+
     def click(self, name, repeat=1):
         self.backend.click(name, repeat)
 
@@ -95,7 +220,8 @@ class MainWindow:
         """Replaces the text of an edit box by typing, or empties it, and waits, bounded, until the
         box holds the text: what follows starts from it."""
         self.focus(box)
-        self.press(*self.backend.select_all_keys, "BackSpace")
+        self.select_all()
+        self.press("BackSpace")
         if text:
             self.backend.desktop.type_text(text)
         held = [None]
@@ -117,7 +243,8 @@ class MainWindow:
         follows can overtake a long paste; returns what the box then holds."""
         self.backend.put_on_clipboard(path)
         self.focus(box)
-        self.press(*self.backend.select_all_keys, "ctrl+v")
+        self.select_all()
+        self.press("ctrl+v")
         taken = self.layout.taken(box, Path(path).read_text(encoding="utf-8"))
         held = [None]
 

@@ -38,7 +38,7 @@ def linux_start_failures(window, report):
                 env = {**os.environ, **{k: v for k, v in change.items() if v is not None}}
                 for key in [k for k, v in change.items() if v is None]:
                     env.pop(key, None)
-                command = [window.backend.options.exe]
+                command = [window.exe]
                 if hide_plugins:
                     command = without_qt_platform_plugins(command)
                 result = timing.run(command, 30, env=env, capture_output=True, text=True)
@@ -68,8 +68,6 @@ def without_qt_platform_plugins(command):
 def windows_front_end_test(window, report):
     """The front end's in-process test, run in the same Wine. Catches the faults it names in its
     own output (what only the program itself can see, as its Tab order's hidden controls)."""
-    backend = window.backend
-    result = backend.wine.run([backend.options.front_end_test, str(timing.scale())], backend.env,
-                              timing.bound(120))
+    result = window.run_front_end_test()
     print("".join(f"front end {line}\n" for line in result.stdout.splitlines()), end="", flush=True)
     report.check(result.returncode == 0, "the front end's in-process checks")

@@ -71,26 +71,27 @@ class MemoryGrowth:
 
     KINDS = ("draws without a box", "draws with a box", "retyping")
 
-    def __init__(self, backend, measured):
-        self.backend, self.measured = backend, measured
+    def __init__(self, window, measured):
+        self.window, self.measured = window, measured
         self.baseline = None
         self.kib = dict.fromkeys(self.KINDS, 0)
 
     def start(self):
         if self.measured and self.baseline is None:
-            self.baseline = self.backend.rss_kib()
+            self.baseline = self.window.rss_kib()
 
     def during(self, kind, step):
-        before = self.backend.rss_kib() if self.baseline is not None else None
+        before = self.window.rss_kib() if self.baseline is not None else None
         step()
         if before is not None:
-            self.kib[kind] += self.backend.rss_kib() - before
+            self.kib[kind] += self.window.rss_kib() - before
 
 
 def soak(window, report, draws, bad_input, wrapper=()):
     """Cycles of 20 normal draws of 1..4, 3 of the blocked number 5 and 2 with both range boxes
     empty, every box answered; no crash, no hang, every number of 1..4 drawn, and the draws with
-    and without a box together grow resident memory by less than 1 MiB. Each result is read after
+    and without a box together, and the retyping apart, grow resident memory by less than 1 MiB
+    each. Each result is read after
     its draw, so the count is of draws made: a normal draw follows a click on the clear button, so
     that its number is seen to arrive even where it repeats the last one. The growth is measured
     from the end of the first cycle over at least one whole cycle, and reported apart for draws
@@ -101,8 +102,8 @@ def soak(window, report, draws, bad_input, wrapper=()):
     it does for a user with a screen reader.
     Catches a program that crashes or hangs over many draws, draws outside the range or always the
     same numbers, shows the blocked number, stops answering a box, or leaks memory per draw."""
-    layout, backend = window.layout, window.backend
-    print(f"soak: {backend.name}: read back through {backend.read_through}", flush=True)
+    layout = window.layout
+    print(f"soak: {window.program}: read back through {window.read_through}", flush=True)
     window.start(wrapper)
     window.activate()
     if bad_input:
@@ -111,7 +112,7 @@ def soak(window, report, draws, bad_input, wrapper=()):
         window.type_into(layout.blocked, "5")
     counts = collections.Counter()
     numbers = collections.Counter()
-    growth = MemoryGrowth(backend, measured=not wrapper)
+    growth = MemoryGrowth(window, measured=not wrapper)
     started = time.monotonic()
 
     def retype(first, last):
@@ -158,7 +159,7 @@ def soak(window, report, draws, bad_input, wrapper=()):
             if done() < draws:
                 retype("", "")
                 with_boxes("empty", min(EMPTY, draws - done()), "0", layout.empty_range)
-            if not backend.alive():
+            if not window.alive():
                 raise SuiteStopped(f"the program ended (crashed?) after {done()} draws")
             if growth.baseline is None:
                 first_cycle = dict(counts)
@@ -169,7 +170,7 @@ def soak(window, report, draws, bad_input, wrapper=()):
         print(f"soak: stopped after {done()} draws in {time.monotonic() - started:.0f} s "
               f"({dict(counts)})", flush=True)
         raise
-    name = backend.name
+    name = window.program
     print(f"soak: {name}: {done()} draws ({counts['normal']} normal, {counts['blocked']} of the "
           f"blocked number, {counts['empty']} with empty ranges) in "
           f"{time.monotonic() - started:.0f} s", flush=True)
@@ -185,7 +186,7 @@ def report_growth(report, name, growth, counts, first_cycle):
         return
     after = {kind: counts[kind] - first_cycle.get(kind, 0) for kind in counts}
     measured = after.get("normal", 0) + after.get("blocked", 0) + after.get("empty", 0)
-    final = growth.backend.rss_kib()
+    final = growth.window.rss_kib()
     if measured < first_cycle.get("normal", 0) + first_cycle.get("blocked", 0) + first_cycle.get("empty", 0):
         print(f"note: soak: {name}: memory growth not measured: only {measured} draws after the "
               "first cycle, fewer than a cycle", flush=True)
@@ -201,3 +202,7 @@ def report_growth(report, name, growth, counts, first_cycle):
     report.check(drawing < 1024, "draws with and without a box grow resident memory by less than 1 MiB",
                  f"draws with and without a box grew resident memory by {drawing} KiB over "
                  f"{measured} draws")
+    retyping = growth.kib["retyping"]
+    report.check(retyping < 1024, "retyping the range grows resident memory by less than 1 MiB",
+                 f"retyping the range grew resident memory by {retyping} KiB over "
+                 f"{steps['retyping']}")

@@ -28,7 +28,7 @@ def end_to_end(window, report, options, processes):
     start_and_check_window(window, report)
     check_labels(window, report)
     check_first_focus(window, report)
-    window.screenshot("main-window", window.backend.window)
+    window.screenshot_window("main-window")
     window.activate()
     check_tab_order(window, report, layout.tab_order, ("Tab", "ctrl+Tab"),
                     ("shift+Tab", "ctrl+shift+Tab"))
@@ -50,7 +50,7 @@ def end_to_end(window, report, options, processes):
     check_starts_draw_differently(window, report)
     check_blocked_inside_range(window, report)
     check_exit(window, report, "alt+F4")
-    if window.backend.name == "linux":
+    if window.program == "linux":
         linux_start_failures(window, report)
     session = getattr(options, "session", "x")
     if session == "gnome-wayland":
@@ -67,7 +67,7 @@ def locale_checks(window, report, options, processes):
     in the pictures. Keys, focus and the draws do not depend on it."""
     start_and_check_window(window, report)
     check_labels(window, report)
-    window.screenshot("main-window", window.backend.window)
+    window.screenshot_window("main-window")
     window.activate()
     check_empty_range(window, report)
     check_full_width_digits(window, report)

@@ -23,13 +23,12 @@ def tool_runs(window, report, tool):
     Catches, under memcheck, a program that reads or writes memory it does not own, or leaks what
     its own code allocated; under strace, one that writes a file, changes the file system, or opens
     a socket anywhere else. Each run must leave a complete report of its own."""
-    backend = window.backend
-    out = Path(backend.options.work)
+    out = Path(window.work)
     runtime = out / "runtime"
     runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
     os.environ["XDG_RUNTIME_DIR"] = str(runtime)  # as in a desktop session
-    print(f"{tool}: the program is read back through {backend.read_through}; allowed sockets "
-          f"besides the display's: {', '.join(backend.buses)}", flush=True)
+    print(f"{tool}: the program is read back through {window.read_through}; allowed sockets "
+          f"besides the display's: {', '.join(window.buses)}", flush=True)
     for index, (draws, bad_input) in enumerate(((50, 0), (25, 16384))):
         if tool == "memcheck":
             wrapper = ["valgrind", "--tool=memcheck", "--leak-check=full", "--num-callers=40",
@@ -41,15 +40,15 @@ def tool_runs(window, report, tool):
             soak(window, report, draws, bad_input, wrapper)
             # valgrind runs the program in its own process: the program's report is the one named
             # by that process's id, not one a forked child left.
-            pid = backend.process.pid
+            pid = window.pid()
             if tool == "strace":
                 analyse = timing.run([sys.executable, HERE / "check_strace.py",
-                                      f"{out}/strace-{index}.log", *backend.buses], 300)
+                                      f"{out}/strace-{index}.log", *window.buses], 300)
                 report.check(analyse.returncode == 0,
                              f"strace run {index}: nothing written, no foreign socket")
             else:
                 analyse = timing.run([sys.executable, HERE / "check_valgrind.py",
-                                      backend.options.exe, pid,
+                                      window.exe, pid,
                                       *sorted(out.glob(f"memcheck-{index}.*.xml"))], 300)
                 report.check(analyse.returncode == 0,
                              f"memcheck run {index}: no invalid access, no leak of the program's own")

@@ -26,7 +26,7 @@ from layout import SCREEN_HEIGHT, SCREEN_WIDTH
 SESSION_USER = "kestavo-wayland"
 
 
-def as_session_user(argv, folders):
+def as_session_user(argv, folders, deadline=None):
     """Runs the driver's command line `argv` again as SESSION_USER, made if missing, with each of
     `folders` made and given to it; returns its exit code. A Wayland compositor refuses to run as
     root, or runs as no desktop would."""
@@ -38,10 +38,13 @@ def as_session_user(argv, folders):
     for folder in folders:
         Path(folder).mkdir(parents=True, exist_ok=True)
         timing.run(["chown", "-R", f"{SESSION_USER}:", folder], 60, check=True)
-    # The suite's own bound is CTest's; this one only keeps a run that hangs from waiting forever.
+    # The run as that user stops itself at its deadline; this bound, a minute beyond, only keeps a
+    # run that could not from waiting forever.
     # Debian's own Python: the one a user without privileges can run, whatever ran this one.
     command = ["runuser", "-u", SESSION_USER, "--", "/usr/bin/python3", *argv]
     print(f"as {SESSION_USER}: {shlex.join(command[4:])}", flush=True)
+    if deadline:
+        return subprocess.run(command, timeout=deadline + 60, check=False).returncode
     return timing.run(command, 1800).returncode
 
 

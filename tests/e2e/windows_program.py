@@ -103,6 +103,11 @@ class WindowsProgram(Backend):
             saved.write_text(result.stdout, encoding="utf-8")
         return result.stdout
 
+    def run_front_end_test(self):
+        """The front end's in-process test in the same Wine, given the run's time factor."""
+        return self.wine.run([self.options.front_end_test, str(timing.scale())], self.env,
+                             timing.bound(120))
+
     def start(self, wrapper=()):
         if wrapper:
             raise SuiteStopped("the Windows program runs under no wrapper")

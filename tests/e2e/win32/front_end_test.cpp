@@ -20,6 +20,7 @@
 #include "app/window_description.h"
 #include "commands/controls.h"
 #include "platform/win32/main_window_win32.h"
+#include "platform/win32/text_win32.h"
 #include "platform/win32/window_keys_win32.h"
 
 namespace {
@@ -102,7 +103,10 @@ void RefusedDescriptionOpensNothing() {
 // The window opens once per run: a second OpenMainWindow builds nothing beside the open one.
 void OpensOnce() {
     Check(!platform::OpenMainWindow(MainWindowDescription()), "no second window opens");
-    Check(win32::MainWindow() == FindWindowW(nullptr, L"Kestavo"), "and the first one stays");
+    const std::wstring caption = win32::Utf8ToWide(MainWindowDescription().caption);
+    Check(win32::MainWindow() == FindWindowW(nullptr, caption.c_str()) &&
+              WindowText(win32::MainWindow()) == L"Kestavo",
+          "and the first one stays, titled Kestavo");
 }
 
 // Each box is told its limit, in place of the system's default of some 30,000 characters.
@@ -133,7 +137,12 @@ void TextsCrossTheBoundary() {
     Check(ReadText(kResultBox) == "清空学号", "UTF-16 comes back as UTF-8");
     WriteText(kResultBox, "");
     Check(GetWindowTextLengthW(win32::ControlWindow(kResultBox)) == 0, "the empty text empties");
-    Check(WindowText(win32::ControlWindow(kResultLabel)) == L"点学号：", "labels show their texts");
+    for (const ControlDescription& row : MainWindowDescription().controls) {
+        if (row.kind == ControlKind::Label) {
+            Check(WindowText(win32::ControlWindow(row.name)) == win32::Utf8ToWide(row.text),
+                  std::string(row.name) + " shows its text");
+        }
+    }
     Check(ReadText("no such control").empty(), "an unknown control reads as empty");
 }
 
@@ -179,9 +188,11 @@ bool PressKey(UINT message, WPARAM key, std::initializer_list<int> held) {
 
 void CtrlTabMovesTheFocusLikeTab() {
     HWND result = win32::ControlWindow(kResultBox);
-    HWND draw = win32::ControlWindow(kDrawButton);
+    const auto all_shown = [](std::string_view) { return true; };
+    HWND next =
+        win32::ControlWindow(NextInTabOrder(MainWindowDescription(), all_shown, kResultBox, true));
     SetFocus(result);
-    Check(PressKey(WM_KEYDOWN, VK_TAB, {VK_CONTROL}) && GetFocus() == draw,
+    Check(PressKey(WM_KEYDOWN, VK_TAB, {VK_CONTROL}) && GetFocus() == next,
           "Ctrl+Tab moves the focus like Tab");
     Check(PressKey(WM_KEYDOWN, VK_TAB, {VK_CONTROL, VK_SHIFT}) && GetFocus() == result,
           "Ctrl+Shift+Tab moves it back like Shift+Tab");
