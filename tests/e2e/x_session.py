@@ -223,7 +223,6 @@ def set_clipboard(path):
         raise SuiteStopped(f"the clipboard does not give the text of {path} put on it")
 
 
-
 class XDesktop:
     """What a Linux suite sees and works of its desktop, on an X screen (Xvfb with openbox, or an
     X server a Wayland compositor runs): input, pictures, and the windows as the window manager
