@@ -210,15 +210,16 @@ def guest(settings_path: str, out_path: str) -> int:
         # drifts with the host's load, and a ratio within one round is the least touched by it.
         rounds: list[str] = []
         for round_number in range(settings["runs"]):
-            this_round = []
+            # Each round starts with another of the three, so that none always runs first (on a
+            # cache the one before left warm, or on a machine just idle).
+            shift = round_number % len(PROGRAMS)
+            figures = {name: timed(name) for name in PROGRAMS[shift:] + PROGRAMS[:shift]}
             for name in PROGRAMS:
-                figures = timed(name)
-                if figures:
-                    results[name].append(figures)
-                    this_round.append(figures)
-                    print(f"run {round_number + 1}, {name}: {figures}", flush=True)
-            if len(this_round) == len(PROGRAMS):
-                rounds.append(" ".join(this_round))
+                if figures[name]:
+                    results[name].append(figures[name])
+                    print(f"run {round_number + 1}, {name}: {figures[name]}", flush=True)
+            if all(figures.values()):
+                rounds.append(" ".join(figures[name] for name in PROGRAMS))
         for name in PROGRAMS:
             (out / f"{name}.txt").write_text("".join(line + "\n" for line in results[name]))
         (out / "rounds.txt").write_text("".join(line + "\n" for line in rounds))
