@@ -10,6 +10,10 @@ from __future__ import annotations
 from dataclasses import dataclass
 
 
+# The programs a row judges, and the start of the ids of the faults put into each one's front end.
+PROGRAMS = {"linux": "qt-", "windows": "win-"}
+
+
 @dataclass(frozen=True)
 class Gap:
     """Why a behaviour is not judged on a program here."""

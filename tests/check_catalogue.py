@@ -12,10 +12,9 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-from behaviours import CATALOGUE, Gap  # noqa: E402
+from behaviours import CATALOGUE, PROGRAMS, Gap  # noqa: E402
 from faults import FAULTS  # noqa: E402
 
-PROGRAMS = {"linux": "qt-", "windows": "win-"}
 
 
 def known_checks():

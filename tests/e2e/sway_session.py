@@ -198,10 +198,8 @@ class SwayDesktop:
         shot = timing.run(["grim", "-t", "ppm", *region, "-"], 60, capture_output=True)
         return x_image.Pixels.from_ppm(shot.stdout) if shot.returncode == 0 else None
 
-    def screenshot(self, target, crop=None):
-        shown = self.picture(crop)
-        if shown is not None:
-            shown.write_png(target)
+    # The screen as a PNG, cut to a crop, from picture() as on X.
+    screenshot = x_session.XDesktop.screenshot
 
     def painted(self, window):
         """A test of whether the window shows its content: more than one colour, the same in two
