@@ -298,7 +298,9 @@ class MainWindow:
     def click_beside_box(self, name):
         """Clicks the control where the open box does not cover it, so that the click is one on
         the window under the box; stops the suite when the box covers all of it."""
-        box = self.box_window()
+        # The box is found open before its window is on the screen under its title, on a busy
+        # machine: it is waited for, bounded.
+        box = timing.wait_until(self.box_window, 10, 0.05)
         if not box:
             raise SuiteStopped(f"no box open to click {name} beside")
         rect = self.backend.desktop.frame_rect(box)
