@@ -271,6 +271,14 @@ class MainWindow:
         comes. Every number is kept with the range it came from, by its press number."""
         first, last = (self.given.get(box, "") for box in (self.layout.first, self.layout.last))
         self.press_draw(by_key)
+        # Under Wine on a busy machine a click was seen never taken: nothing shown and no box, long
+        # after a draw ends. The click is confirmed by what the program shows, and made once more
+        # when nothing shows.
+        if by_key is None and not timing.wait_until(
+                lambda: self.read(self.layout.result) or self.box_open(), 10, 0.05):
+            print("note: nothing shown 10 s after a click on the draw button: clicked again",
+                  flush=True)
+            self.click(self.layout.draw)
         number = self.wait_result(NUMBER, f"draw {self.presses} from {first[:20]!r}..{last[:20]!r}")
         self.draws_of_starts[-1][self.presses] = ((first, last), number)
         return number
