@@ -72,10 +72,10 @@ CATALOGUE = [
         check=Gap("no check clicks the close box or opens the system menu; Esc and Alt+F4 ask "
                   "the window to close as the close box does")),
     row("enter", "Enter does nothing at the window's level: no button is the default one, the "
-        "focus stays", check="check_enter_does_nothing",
+        "focus stays", check="check_enter_and_f1_do_nothing",
         faults=("qt-enter", "qt-enter-on-gnome", "win-enter")),
-    row("f1", "F1 opens no help",
-        check=Gap("no check presses F1")),
+    row("f1", "F1 opens no help and changes nothing", check="check_enter_and_f1_do_nothing",
+        faults=("qt-f1", "win-f1")),
     # --- The controls.
     row("controls", "the ten controls stand at their places with their sizes and their texts",
         linux="qt_main_window", windows="check_controls",

@@ -35,6 +35,8 @@ FAULTS = [
           "return KeyOf(event.key()) == Key::Enter &&\n"
           "                   qobject_cast<const QAbstractButton*>(focusWidget()) != nullptr;",
           "break;", "on GNOME, Enter on a focused button presses it"),
+    Fault("qt-f1", "qt", QT_KEYS, "case Qt::Key_F1:\n            return Key::F1;",
+          "case Qt::Key_F1:\n            return Key::Escape;", "F1 closes the window"),
     Fault("qt-tab", "qt", QT_KEYS, "case KeyAction::FocusNext:\n            MoveFocus(true);",
           "case KeyAction::FocusNext:\n            MoveFocus(false);",
           "Tab moves the focus backwards"),
@@ -203,6 +205,8 @@ FAULTS = [
           "Ctrl+Tab does not move the focus"),
     Fault("win-esc", "win32", WIN_KEYS, "SendMessageW(main_window, WM_SYSCOMMAND, SC_CLOSE, 0);",
           "", "Esc does not close the window"),
+    Fault("win-f1", "win32", WIN_KEYS, "case VK_F1:\n            return Key::F1;",
+          "case VK_F1:\n            return Key::Escape;", "F1 closes the window"),
     Fault("win-enter", "win32", WIN_KEYS, "case KeyAction::PassToControl:\n            return false;",
           "case KeyAction::PassToControl:\n"
           "            if (message.wParam == VK_RETURN) {\n"

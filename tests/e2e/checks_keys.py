@@ -45,20 +45,21 @@ def move_from_result_box(window, key, expected):
         raise SuiteStopped(f"{key} from {layout.result}: focus on {got!r}, expected {expected}")
 
 
-def check_enter_does_nothing(window, report):
+def check_enter_and_f1_do_nothing(window, report):
     """On a program that has not drawn yet (its blocked number's box still shown, the result box
-    empty). Catches a program whose Enter clicks the focused draw button (a box opens, as the range
-    is empty, or a number shows) or moves the focus."""
+    empty). Catches a program whose Enter or F1 clicks the focused draw button (a box opens, as the
+    range is empty, or a number shows), moves the focus, opens anything or closes the window."""
     layout = window.layout
     order = layout.tab_order
     move_from_result_box(window, "Tab", layout.draw)
-    window.press("Return", "Tab")
+    window.press("Return", "F1", "Tab")
     expected = order[(order.index(layout.draw) + 1) % len(order)]
     matched, got = window.wait_focus(expected)
     opened = window.box_open()
     shown = window.read(layout.result)
-    report.check(matched and not opened and shown == "", "Enter on a focused button clicks nothing",
-                 f"after Enter and Tab: focus {got!r}, expected {expected}; a box open: {opened}; "
+    report.check(matched and not opened and shown == "",
+                 "Enter and F1 on a focused button do nothing",
+                 f"after Enter, F1 and Tab: focus {got!r}, expected {expected}; a box open: {opened}; "
                  f"the result box shows {shown!r}")
 
 

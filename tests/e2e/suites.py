@@ -4,7 +4,7 @@ and its processes."""
 from checks_draws import (check_after_first_draw, check_blocked_inside_range, check_blocked_number,
                           check_draws, check_empty_range, check_full_width_digits,
                           check_long_bounds, check_starts_draw_differently)
-from checks_keys import (check_enter_does_nothing, check_exit, check_first_focus,
+from checks_keys import (check_enter_and_f1_do_nothing, check_exit, check_first_focus,
                          check_selection_hidden_while_inactive, check_selection_shown_with_focus,
                          check_space, check_tab_order)
 from checks_wayland import gnome_wayland_checks, sway_checks
@@ -32,7 +32,7 @@ def end_to_end(window, report, options, processes):
     window.activate()
     check_tab_order(window, report, layout.tab_order, ("Tab", "ctrl+Tab"),
                     ("shift+Tab", "ctrl+shift+Tab"))
-    check_enter_does_nothing(window, report)
+    check_enter_and_f1_do_nothing(window, report)
     check_empty_range(window, report)
     check_after_first_draw(window, report)
     check_draws(window, report)
