@@ -4,11 +4,12 @@ windows, measured in the emulated machine: the only place here where 32-bit Wind
 
 The host's side takes kestavo.exe out of the zip (once it is known to be the file just built),
 makes a job of it, the two reference windows, the host's window timer and this file, and boots the
-machine once (tests/e2e/vm: image.py for the disks, machine.py for the boot). The guest's side
+machine once (tests/e2e/vm: image.py for the disks, machine.py for the boot), its clock counting
+the instructions the guest runs: a busy host slows the run, not the times measured in it. The guest's side
 (this file again, with --guest) starts Xvfb, a persistent wineserver and Wine's desktop in the
 image's booted prefix, then times the three programs interleaved, a warm-up run of each first, as
-bench/figures does on the host. Under emulation an absolute time means nothing; the ratios of one
-run do. Every wait is bounded through tests/e2e/timing.py.
+bench/figures does on the host. An emulated time is counted instructions, not a school PC's
+milliseconds; the ratios are what count. Every wait is bounded through tests/e2e/timing.py.
 
   x86_figures.py --zip ZIP --built EXE --bare EXE --text EXE --timer TIMER --runs N
                  --settle-ms MS --out DIR
@@ -110,7 +111,7 @@ def host(options) -> int:
         make_job(options, job)
         image, _ = ensure_image()
         with (out / "x86-machine.log").open("w") as console:
-            result = Machine(image).run(job, out / "x86-machine", guest_seconds(options.runs),
+            result = Machine(image, counted=True).run(job, out / "x86-machine", guest_seconds(options.runs),
                                         console)
     except (SetupError, SuiteStopped, OSError) as error:
         print(f"x86 figures: the emulated machine could not run: {error}", file=sys.stderr)

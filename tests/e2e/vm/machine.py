@@ -56,15 +56,22 @@ class Result:
 
 
 class Machine:
-    def __init__(self, image, writable: bool = False):
+    def __init__(self, image, writable: bool = False, counted: bool = False):
         self.image = image
         self.writable = writable
+        # Counted: the guest's clock advances by the instructions it runs, one ns each, and at the
+        # host's pace only while the guest is idle: a time measured in it counts the guest's work,
+        # not the host's load. One CPU: a second never comes up on qemu 7.2 with counted
+        # instructions.
+        self.counted = counted
 
     def argv(self, job_disk: Path) -> list[str]:
         root_disk = f"file={self.image.disk},format=raw,if=virtio,cache=unsafe"
         if not self.writable:
             root_disk += ",snapshot=on"
-        return ["qemu-system-x86_64", "-accel", "tcg,thread=multi", "-smp", str(CPUS), "-m", "3G",
+        accel = ["-accel", "tcg,thread=single", "-icount", "shift=0,sleep=on", "-smp", "1"] \
+            if self.counted else ["-accel", "tcg,thread=multi", "-smp", str(CPUS)]
+        return ["qemu-system-x86_64", *accel, "-m", "3G",
                 "-cpu", "qemu64", "-nographic", "-nic", "none", "-no-reboot",
                 "-kernel", str(self.image.kernel), "-initrd", str(self.image.initrd),
                 "-append", f"root=/dev/vda rw console=ttyS0 quiet panic=-1 init={GUEST_INIT}",
