@@ -1,6 +1,6 @@
 // Starts a program, reports how long its top-level window of a given title took to be mapped and
-// the CPU time the program had used by then, lets it settle, asks it to close as a window manager
-// would, and reports its peak resident memory.
+// the CPU time the program had used by then, lets it settle, reports its peak resident memory by
+// then, and ends it.
 //   window_timer TITLE SETTLE_MS PROGRAM [ARGUMENT...]
 // Prints "startup_ms peak_rss_kib startup_cpu_ms" on success. Needs DISPLAY; meant for a screen
 // with no window manager, where a program's top-level windows are the root window's own children.
@@ -10,7 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kMapTimeoutMs = 60000;
-constexpr int kExitTimeoutMs = 10000;
 // How often the wait for the window looks whether the program ended without one.
 constexpr std::chrono::milliseconds kChildCheck{100};
 
@@ -105,6 +103,21 @@ double CpuMilliseconds(pid_t process) {
     return read_any ? static_cast<double>(nanoseconds) / 1e6 : -1;
 }
 
+// The process's peak resident memory so far, in KiB (VmHWM of its /proc status); -1 when it
+// cannot be read.
+long PeakResidentKib(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "VmHWM:") {
+            long kib = -1;
+            status >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -134,14 +147,13 @@ int main(int argc, char* argv[]) {
     double startup_ms = -1;
     double startup_cpu_ms = -1;
     int status = 0;
-    rusage usage{};
     bool ended = false;
     const auto map_deadline = start + Scaled(kMapTimeoutMs);
     XEvent event;
     while (window == None && !ended && Clock::now() < map_deadline) {
         // A program that ended without its window shows none later: it is not waited for.
         if (!NextEvent(display, event, std::min(map_deadline, Clock::now() + kChildCheck))) {
-            ended = wait4(child, &status, WNOHANG, &usage) == child;
+            ended = waitpid(child, &status, WNOHANG) == child;
             continue;
         }
         if (event.type == MapNotify && event.xmap.event == root &&
@@ -153,30 +165,17 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    long peak_kib = -1;
     if (window != None) {
         const auto settle_deadline = Clock::now() + std::chrono::milliseconds(settle_ms);
         while (NextEvent(display, event, settle_deadline)) {
         }
-        XEvent close{};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = window;
-        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] =
-            static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &close);
-        XFlush(display);
+        peak_kib = PeakResidentKib(child);
     }
-
-    const auto exit_deadline = Clock::now() + Scaled(kExitTimeoutMs);
-    while (!ended && wait4(child, &status, WNOHANG, &usage) == 0) {
-        if (window == None || Clock::now() > exit_deadline) {
-            kill(child, SIGKILL);
-            wait4(child, &status, 0, &usage);
-            break;
-        }
-        usleep(2000);
+    // The program's own ending is not measured: under Wine it takes seconds of a run.
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
     }
     XCloseDisplay(display);
     if (window == None) {
@@ -188,6 +187,10 @@ int main(int argc, char* argv[]) {
                      why.c_str());
         return 1;
     }
-    std::printf("%.1f %ld %.1f\n", startup_ms, usage.ru_maxrss, startup_cpu_ms);
+    if (peak_kib < 0) {
+        std::fprintf(stderr, "window_timer: the program's peak memory could not be read\n");
+        return 1;
+    }
+    std::printf("%.1f %ld %.1f\n", startup_ms, peak_kib, startup_cpu_ms);
     return 0;
 }

@@ -43,8 +43,8 @@ import timing  # noqa: E402
 # The programs measured, by the name of their results file; the job's copies are named alike.
 PROGRAMS = ("kestavo", "bare", "text")
 # Bounds before the time scale. In the guest: Xvfb's start, Wine's desktop showing its window,
-# one timed run (the timer's own 60 s bound for the window and 10 s for the exit, the settling
-# time and room), wineserver's start and end. On the host: the guest's boot and its set-up.
+# one timed run (the timer's own 60 s bound for the window, the settling time, the program's
+# end and room), wineserver's start and end. On the host: the guest's boot and its set-up.
 SCREEN_SECONDS = 30
 DESKTOP_SECONDS = 60
 RUN_SECONDS = 60 + 10 + 30
