@@ -129,6 +129,7 @@ def main():
     if options.deadline:
         signal.signal(signal.SIGALRM, stop_at_deadline)
         signal.alarm(options.deadline)
+        timing.set_deadline(options.deadline)
     report = Report()
     started = time.monotonic()
     kept = options.work is not None
@@ -153,6 +154,10 @@ def main():
         except BaseException as error:  # noqa: BLE001  (whatever ended it, the run shows why)
             report.failed(f"the run ended on {type(error).__name__}: {error}\n{traceback.format_exc()}")
         signal.alarm(0)  # the evidence is shown whole, past the deadline too
+        if options.deadline:
+            report.check(not timing.misfits(), f"every wait's bound fits in the run's "
+                         f"{options.deadline} s deadline", f"bounds as long as the deadline or "
+                         f"longer: {', '.join(timing.misfits())}")
         if report.failures:
             show_evidence(backend, work, kept, options.lane, witnessed=report.witness is not None)
     elapsed = time.monotonic() - started

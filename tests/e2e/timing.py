@@ -20,6 +20,10 @@ import time
 
 _user_scale = 1.0
 _tool_factor = 1.0
+# The seconds the whole run may take, when it has a deadline, and the bounds asked for that could
+# not fit inside it: such a wait would be cut short by the deadline, and its own words lost.
+_deadline: float | None = None
+_misfits: list[str] = []
 
 
 def parse_scale(text: str) -> float:
@@ -60,9 +64,22 @@ def slowed_by(factor: float):
         _tool_factor = before
 
 
+def set_deadline(seconds: float) -> None:
+    global _deadline
+    _deadline = seconds
+
+
+def misfits() -> list[str]:
+    """The bounds asked for so far that were as long as the run's deadline or longer."""
+    return list(_misfits)
+
+
 def bound(seconds: float) -> float:
     """A bound of `seconds` on an idle machine, for this run."""
-    return seconds * scale()
+    value = seconds * scale()
+    if _deadline is not None and value >= _deadline:
+        _misfits.append(f"{seconds:g} s x {scale():g} = {value:.0f} s")
+    return value
 
 
 def wait_until(condition, seconds: float, interval: float = 0.05):

@@ -3,11 +3,13 @@
 
 Gets the job's list (x86_runs.py made it): each suite's name and driver.py arguments, the bound of
 one suite (the host's, time scale included) and the Wine prefixes booted into the image, one for
-each lane. Runs each as a driver.py run (one folder up, with the modules it imports), as many at a
-time as the machine has CPUs (a suite under emulation keeps about one CPU busy). Each lane is a
-Wine prefix of its own, for a wineserver (and with it the clipboard and the desktop) of its own.
-A lane's suites share its X screen and Wine session (../lane_session.py), ended with the lane. A
-suite that outlives its bound is stopped, with the lane's Wine, and fails with its log. Hands on,
+each lane, and the bound of the whole machine (the host's). Runs each as a driver.py run (one
+folder up, with the modules it imports), as many at a time as the machine has CPUs (a suite under
+emulation keeps about one CPU busy). Each lane is a Wine prefix of its own, for a wineserver (and
+with it the clipboard and the desktop) of its own. A lane's suites share its X screen and Wine
+session (../lane_session.py), ended with the lane. A suite that outlives its bound is stopped, with
+the lane's Wine, and fails with its log; so is one still running when the machine's own bound comes
+near, and the results are synced to the job's disk before the guest ends. Hands on,
 under OUT/runs: NAME.log (the suite's output), NAME.status (its exit code), NAME.seconds and NAME/
 (the driver's work folder); and the screenshots under OUT/screenshots. The console says when each
 suite starts and ends. Its own waits have bounds from the time factor (../timing.py), which in the
@@ -39,8 +41,9 @@ import wine  # noqa: E402
 STOP_GRACE_SECONDS = 15
 KILLED_SECONDS = 10
 WINESERVER_SECONDS = 15
-# A lane's X screen with its window manager.
+# A lane's X screen with its window manager; writing the results to the job's disk.
 LANE_START_SECONDS = 60
+SYNC_SECONDS = 30
 console = threading.Lock()
 
 
@@ -80,18 +83,23 @@ def end_wine(prefix: str, log) -> None:
             say(line)
 
 
-def run_suite(name: str, args: list[str], prefix: str, lane: Path, out: Path, seconds: float) -> int:
+def run_suite(name: str, args: list[str], prefix: str, lane: Path, out: Path, seconds: float,
+              until: float) -> int:
+    """Runs one suite for at most `seconds`, and stops it at `until` (time.monotonic()) at the
+    latest, when the machine's own end comes nearer."""
     argv = [sys.executable, "-u", str(E2E / "driver.py"), *args, "--wine-prefix", prefix,
             "--lane", str(lane), "--screenshots", str(out / "screenshots"),
             "--work", str(out / "runs" / name)]
+    allowed = max(0.0, min(seconds, until - time.monotonic()))
     with (out / "runs" / f"{name}.log").open("w") as log:
         driver = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT,
                                   start_new_session=True)
         try:
-            return driver.wait(timeout=seconds)
+            return driver.wait(timeout=allowed)
         except subprocess.TimeoutExpired:
             stop(driver, prefix, log)
-            log.write(f"FAIL: the suite did not end within {seconds:.0f} s: stopped\n")
+            why = "its bound" if allowed == seconds else "the machine's own end"
+            log.write(f"FAIL: the suite did not end within {allowed:.0f} s ({why}): stopped\n")
             return 1
 
 
@@ -124,7 +132,8 @@ def close_lane(session: subprocess.Popen, prefix: str) -> None:
         os.killpg(session.pid, signal.SIGKILL)
 
 
-def run_lane(lane: int, prefix: str, suites: queue.Queue, out: Path, seconds: float) -> None:
+def run_lane(lane: int, prefix: str, suites: queue.Queue, out: Path, seconds: float,
+             until: float) -> None:
     folder = out / "lanes" / str(lane + 1)
     try:
         session = open_lane(folder)
@@ -132,13 +141,13 @@ def run_lane(lane: int, prefix: str, suites: queue.Queue, out: Path, seconds: fl
         say(f"FAIL: lane {lane + 1}: {error}")
         return
     try:
-        run_suites(lane, prefix, folder, suites, out, seconds)
+        run_suites(lane, prefix, folder, suites, out, seconds, until)
     finally:
         close_lane(session, prefix)
 
 
 def run_suites(lane: int, prefix: str, folder: Path, suites: queue.Queue, out: Path,
-               seconds: float) -> None:
+               seconds: float, until: float) -> None:
     while True:
         try:
             name, args = suites.get_nowait()
@@ -146,7 +155,7 @@ def run_suites(lane: int, prefix: str, folder: Path, suites: queue.Queue, out: P
             return
         say(f"== {name} (lane {lane + 1})")
         began = time.monotonic()
-        code = run_suite(name, args, prefix, folder, out, seconds)
+        code = run_suite(name, args, prefix, folder, out, seconds, until)
         took = time.monotonic() - began
         (out / "runs" / f"{name}.status").write_text(f"{code}\n")
         (out / "runs" / f"{name}.seconds").write_text(f"{took:.0f}\n")
@@ -164,21 +173,35 @@ def main() -> int:
     prefixes = job["prefixes"]
     lanes = min(os.cpu_count() or 1, count, len(prefixes))
     suite_seconds = job["suite_seconds"]
+    # A suite stopped takes this long to end with its Wine; the guest's results are on its disk
+    # this long after that.
+    stopping = timing.bound(STOP_GRACE_SECONDS + KILLED_SECONDS + WINESERVER_SECONDS)
+    # The suites still running when the machine's end comes near are stopped, so that their logs
+    # and evidence are written and synced before the host kills the machine. Its bound counts from
+    # the boot, this machine's uptime.
+    until = (time.monotonic() + job["machine_seconds"] - uptime() - stopping
+             - timing.bound(LANE_START_SECONDS + SYNC_SECONDS))
     threads = [threading.Thread(target=run_lane, daemon=True,
-                                args=(lane, prefixes[lane], suites, out, suite_seconds))
+                                args=(lane, prefixes[lane], suites, out, suite_seconds, until))
                for lane in range(lanes)]
     for thread in threads:
         thread.start()
     # However the suites fall to the lanes, no lane runs longer than all of them stopped at their
-    # bounds.
-    stopped = suite_seconds + timing.bound(STOP_GRACE_SECONDS + KILLED_SECONDS + WINESERVER_SECONDS)
-    deadline = time.monotonic() + count * stopped
+    # bounds, nor past the machine's end.
+    deadline = min(time.monotonic() + count * (suite_seconds + stopping),
+                   until + stopping + timing.bound(LANE_START_SECONDS))
     for thread in threads:
         thread.join(timeout=max(0.0, deadline - time.monotonic()))
-    if any(thread.is_alive() for thread in threads):
-        say(f"FAIL: the lanes did not end within {count * stopped:.0f} s")
-        return 1
-    return 0
+    ended = not any(thread.is_alive() for thread in threads)
+    if not ended:
+        say("FAIL: the lanes did not end in time: stopped before the machine's own end")
+    os.sync()
+    return 0 if ended else 1
+
+
+def uptime() -> float:
+    """Seconds since this machine booted."""
+    return float(Path("/proc/uptime").read_text().split()[0])
 
 
 if __name__ == "__main__":

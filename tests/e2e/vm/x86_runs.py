@@ -119,7 +119,8 @@ def guest_job(runs, job: Path) -> None:
         suites.append([name, guest_args])
     # The suite's bound is the host's, time scale included: the guest's factor is for its waits.
     (job / "suites.json").write_text(json.dumps(
-        {"suite_seconds": timing.bound(SUITE_SECONDS), "prefixes": LANE_PREFIXES, "suites": suites},
+        {"suite_seconds": timing.bound(SUITE_SECONDS), "machine_seconds": timing.bound(VM_SECONDS),
+         "prefixes": LANE_PREFIXES, "suites": suites},
         ensure_ascii=False))
     (job / "run").write_text(
         "export LANG=C.UTF-8 PYTHONDONTWRITEBYTECODE=1\n"
