@@ -56,9 +56,8 @@ CATALOGUE = [
         check=Gap("no check stacks another window over it and looks which is on top")),
     row("taskbar", "the window has a taskbar button of its own",
         check=Gap("the test screens have no taskbar")),
-    row("background", "the window's background is the system's 3D-face colour",
-        check=Gap("no check reads the window's background colour; the labels' check reads their "
-                  "ink only")),
+    row("background", "the window's background is the system's 3D-face colour, the labels' "
+        "too", check="check_background", faults=("qt-label-background", "win-background")),
     row("font", "the texts are in the system's user-interface font",
         check=Gap("no check tells one font's glyphs from another's: a label's ink is checked, "
                   "not its letters")),
@@ -67,7 +66,8 @@ CATALOGUE = [
         faults=("qt-icons", "win-icons")),
     row("esc", "Esc closes the window, exit code 0", check="check_exit",
         faults=("qt-esc", "win-esc")),
-    row("alt-f4", "Alt+F4 closes the window, exit code 0", check="check_exit"),
+    row("alt-f4", "Alt+F4 closes the window, exit code 0", check="check_exit",
+        faults=("qt-alt-f4", "win-alt-f4")),
     row("close-box", "the close box and the system menu's Close close the window, exit code 0",
         check=Gap("no check clicks the close box or opens the system menu; Esc and Alt+F4 ask "
                   "the window to close as the close box does")),
@@ -78,7 +78,7 @@ CATALOGUE = [
         faults=("qt-f1", "win-f1")),
     # --- The controls.
     row("controls", "the ten controls stand at their places with their sizes and their texts",
-        linux="qt_main_window", windows="check_controls",
+        check="check_controls",
         faults=("qt-position", "win-position")),
     row("labels", "each label's text is dark, from its left edge, centred in its height",
         check="check_labels",
@@ -86,10 +86,10 @@ CATALOGUE = [
     row("box-limit", "an edit box takes 32 767 characters, a paste included",
         check="check_long_bounds", faults=("qt-limit", "win-limit")),
     row("selection-focus", "an edit box shows its selection only while it has the focus",
-        check="check_selection_shown_with_focus", faults=("win-selection",)),
+        check="check_selection_shown_with_focus", faults=("win-selection", "qt-selection-hidden")),
     row("selection-inactive", "no edit box shows a selection while another window is active",
         check="check_selection_hidden_while_inactive",
-        faults=("qt-inactive-selection", "qt-inactive-grey-selection")),
+        faults=("qt-inactive-selection", "qt-inactive-grey-selection", "win-selection-kept")),
     row("tab-selects", "Tab into an edit box selects its whole text",
         check="check_selection_shown_with_focus",
         faults=("qt-select-on-tab", "win-select-on-tab")),
@@ -130,7 +130,8 @@ CATALOGUE = [
         check="check_draws", faults=("qt-leading-zero", "win-leading-zero")),
     row("long-bounds", "a bound is read whole, however long (zeros and then a 7 draw 7)",
         check="check_long_bounds", faults=("qt-read-cut", "win-read-cut")),
-    row("full-width", "full-width digits read as their ASCII forms", check="check_full_width_digits"),
+    row("full-width", "full-width digits read as their ASCII forms",
+        check="check_full_width_digits", faults=("qt-full-width", "win-full-width")),
     row("empty-range", 'both range boxes empty: "首尾值为空", then the draw goes on from 0..0',
         check="check_empty_range", faults=("qt-box-text", "win-box-text")),
     row("blocked", 'the blocked number drawn: the result box emptied, "请重新抽选一次"',
@@ -140,14 +141,14 @@ CATALOGUE = [
         faults=("qt-empty-not-written", "win-empty-not-written")),
     row("bad-input", "long and wrong texts in every box: no hang, no crash, a draw of the range "
         "their bounds give", check="paste_bad_input",
-        faults=("qt-read-cut", "qt-limit")),
+        faults=("qt-read-cut", "qt-limit", "win-read-cut")),
     # --- The message box.
     row("box-title", 'a message box is titled "信息："', check="check_empty_range",
         faults=("qt-box-title", "win-box-title")),
     row("box-button", "a message box has one button, OK", check="check_empty_range",
         faults=("qt-box-button", "win-box-button")),
-    row("box-icon", "a message box shows no icon",
-        check=Gap("no check looks at a box's icon")),
+    row("box-icon", "a message box shows no icon", check="check_empty_range",
+        faults=("qt-box-icon", "win-box-icon")),
     row("box-modal", "while a box is open, the main window takes no click and no key",
         check="check_empty_range", faults=("qt-box-modal", "win-box-modal")),
     row("box-active", "a box opens active, the keys going to it", check="check_empty_range",
@@ -157,14 +158,18 @@ CATALOGUE = [
     # --- What a screen reader hears, and what the project adds.
     row("reader-names", "a screen reader hears each box by its label, each button by its text",
         check="check_announced_window", faults=("qt-reader-names", "win-reader-names")),
+    row("reader-roles", "a screen reader hears the window as a window, each box as an edit box "
+        "and each button as a push button", linux="check_announced_window",
+        windows="check_controls", faults=("qt-window-role", "win-button-role")),
     row("reader-box", "a screen reader hears a box's title and message",
         check="check_announced_box", faults=("qt-box-text", "win-box-text")),
     row("memory", "a long lesson takes no more memory draw after draw", check="soak",
-        faults=("qt-leak-per-draw",)),
+        faults=("qt-leak-per-draw", "win-leak-per-draw")),
     row("wayland-platform", "on a Wayland session the program takes X where it answers, "
         "Wayland where none does", linux="check_platform_chosen",
         windows=Gap("the Windows program has no such choice"), faults=("qt-wayland-not-taken",)),
-    row("start-failure", "with no display to open, one plain line and exit code 255",
+    row("start-failure", "with no display to open, one plain line and exit code 255; a window "
+        "that cannot be built leaves nothing open and its error box stays until answered",
         linux="linux_start_failures", windows="windows_front_end_test",
-        faults=("qt-wayland-plugin-unsaid", "qt-wayland-display-unsaid")),
+        faults=("qt-wayland-plugin-unsaid", "qt-wayland-display-unsaid", "win-start-quits")),
 ]

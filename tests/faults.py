@@ -37,6 +37,32 @@ FAULTS = [
           "break;", "on GNOME, Enter on a focused button presses it"),
     Fault("qt-f1", "qt", QT_KEYS, "case Qt::Key_F1:\n            return Key::F1;",
           "case Qt::Key_F1:\n            return Key::Escape;", "F1 closes the window"),
+    Fault("qt-box-icon", "qt", QT_BOX, "default:\n            return QMessageBox::NoIcon;",
+          "default:\n            return QMessageBox::Warning;", "every box shows a warning sign"),
+    Fault("qt-alt-f4", "qt", QT_KEYS,
+          "bool MainWindow::eventFilter(QObject* watched, QEvent* event) {\n",
+          "bool MainWindow::eventFilter(QObject* watched, QEvent* event) {\n"
+          "    if (event->type() == QEvent::Close && event->spontaneous()) {\n"
+          "        event->ignore();\n"
+          "        return true;\n"
+          "    }\n",
+          "Alt+F4 and the close box leave the window open; only Esc closes it"),
+    Fault("qt-selection-hidden", "qt", QT_WINDOW, "    edit.setPalette(palette);",
+          "    palette.setColor(QPalette::Active, QPalette::Highlight,\n"
+          "                     palette.color(QPalette::Active, QPalette::Base));\n"
+          "    palette.setColor(QPalette::Active, QPalette::HighlightedText,\n"
+          "                     palette.color(QPalette::Active, QPalette::Text));\n"
+          "    edit.setPalette(palette);",
+          "selected text does not show as selected in the box being typed in"),
+    Fault("qt-full-width", "qt", QT_CONTROLS, "return qt::ToUtf8(edit->text());",
+          "return edit->text().toLatin1().toStdString();",
+          "full-width digits from a Chinese input method are not read as numbers"),
+    Fault("qt-window-role", "qt", QT_WINDOW, "new QAccessibleWidget(window, QAccessible::Window)",
+          "new QAccessibleWidget(window, QAccessible::Client)",
+          "a screen reader hears the window as a plain area, not as a window"),
+    Fault("qt-label-background", "qt", QT_WINDOW, "label->setAutoFillBackground(true);",
+          "label->setAutoFillBackground(true);\n            label->setBackgroundRole(QPalette::Base);",
+          "the labels stand on white patches on the grey window"),
     Fault("qt-tab", "qt", QT_KEYS, "case KeyAction::FocusNext:\n            MoveFocus(true);",
           "case KeyAction::FocusNext:\n            MoveFocus(false);",
           "Tab moves the focus backwards"),
@@ -207,6 +233,47 @@ FAULTS = [
           "", "Esc does not close the window"),
     Fault("win-f1", "win32", WIN_KEYS, "case VK_F1:\n            return Key::F1;",
           "case VK_F1:\n            return Key::Escape;", "F1 closes the window"),
+    Fault("win-box-icon", "win32", WIN_BOX, "win32::Utf8ToWide(title).c_str(), style);",
+          "win32::Utf8ToWide(title).c_str(), style | MB_ICONWARNING);",
+          "every box shows a warning sign"),
+    Fault("win-alt-f4", "win32", WIN_KEYS,
+          "    if (!key_down || main_window == nullptr || window == nullptr) {",
+          "    if (message.message == WM_SYSKEYDOWN) {\n"
+          "        return true;\n"
+          "    }\n"
+          "    if (!key_down || main_window == nullptr || window == nullptr) {",
+          "Alt+F4 does nothing"),
+    Fault("win-selection-kept", "win32", WIN_WINDOW,
+          "if (edit_box && !control.hides_selection_without_focus) {", "if (edit_box) {",
+          "a box's selection stays shown after the focus left it"),
+    Fault("win-full-width", "win32", WIN_CONTROLS, "    return win32::WideToUtf8(text);",
+          "    std::string narrow;\n"
+          "    for (const wchar_t unit : text) {\n"
+          "        narrow += unit < 0x80 ? static_cast<char>(unit) : '?';\n"
+          "    }\n"
+          "    return narrow;",
+          "full-width digits from a Chinese input method are not read as numbers"),
+    Fault("win-read-cut", "win32", WIN_CONTROLS,
+          "const int length = GetWindowTextLengthW(handle);",
+          "const int length = GetWindowTextLengthW(handle) > 10 ? 10 : GetWindowTextLengthW(handle);",
+          "a draw from long pasted bounds uses only their first 10 characters"),
+    Fault("win-leak-per-draw", "win32", WIN_CONTROLS,
+          "        SetWindowTextW(handle, win32::Utf8ToWide(text).c_str());",
+          "        static_cast<void>(new std::string(64 * 1024, '\\1'));  // resident, never freed\n"
+          "        SetWindowTextW(handle, win32::Utf8ToWide(text).c_str());",
+          "the program takes 64 KiB more memory with every draw and every clear"),
+    Fault("win-start-quits", "win32", WIN_WINDOW,
+          "    if (!MainWindowOfThisRun().MayOpen() || !CanOpen(window)) {\n        return false;",
+          "    if (!MainWindowOfThisRun().MayOpen() || !CanOpen(window)) {\n"
+          "        PostQuitMessage(255);\n"
+          "        return false;",
+          "when the program cannot start, its error box closes before anyone reads it"),
+    Fault("win-button-role", "win32", WIN_WINDOW,
+          "return {L\"BUTTON\", BS_PUSHBUTTON | BS_MULTILINE",
+          "return {L\"BUTTON\", BS_AUTOCHECKBOX | BS_MULTILINE",
+          "the two buttons are check boxes, heard and shown as such"),
+    Fault("win-background", "win32", WIN_WINDOW, "HandleFrom<HBRUSH>(COLOR_BTNFACE + 1);",
+          "HandleFrom<HBRUSH>(COLOR_WINDOW + 1);", "the window is white around its grey labels"),
     Fault("win-enter", "win32", WIN_KEYS, "case KeyAction::PassToControl:\n            return false;",
           "case KeyAction::PassToControl:\n"
           "            if (message.wParam == VK_RETURN) {\n"

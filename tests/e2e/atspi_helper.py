@@ -19,7 +19,8 @@ POLL_SECONDS = 0.05
 BOX_ROLES = {Atspi.Role.ALERT, Atspi.Role.DIALOG}
 # The kind of control each role stands for (read_back_protocol.md); newer AT-SPI may name the push
 # button's role "button".
-KINDS = {Atspi.Role.TEXT: "edit", Atspi.Role.PUSH_BUTTON: "button", Atspi.Role.LABEL: "label"}
+KINDS = {Atspi.Role.TEXT: "edit", Atspi.Role.PUSH_BUTTON: "button", Atspi.Role.LABEL: "label",
+         Atspi.Role.ICON: "icon", Atspi.Role.IMAGE: "icon"}
 if hasattr(Atspi.Role, "BUTTON"):
     KINDS[Atspi.Role.BUTTON] = "button"
 
@@ -95,7 +96,7 @@ def position_in(window, node):
 
 
 def kind_of(node):
-    """"edit", "button" or "label"; "" for an object of any other role."""
+    """"edit", "button", "label" or "icon"; "" for an object of any other role."""
     return KINDS.get(node.get_role(), "")
 
 

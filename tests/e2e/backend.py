@@ -47,6 +47,7 @@ class Backend(abc.ABC):
         self.rows = {}
         self.box_handle = None
         self.box_buttons = []
+        self.box_icons = 0
 
     # --- each back end's own ------------------------------------------------------------------
 
@@ -82,6 +83,10 @@ class Backend(abc.ABC):
     def takes_input(self):
         """With sees_window_state: whether the main window takes input."""
         raise NotImplementedError
+
+    def system_face(self):
+        """The system's 3D-face colour (r, g, b), or None where the back end cannot ask for it."""
+        return None
 
     def activate(self):
         """Makes the main window the active one, as a click on its title bar does, and waits,
@@ -225,6 +230,7 @@ class Backend(abc.ABC):
                         if child["text"] and child.get("kind") == "label"), "")
         self.box_buttons = [child["text"] for child in answer["children"]
                             if child.get("kind") == "button"]
+        self.box_icons = sum(child.get("kind") == "icon" for child in answer["children"])
         return answer["title"], message
 
     def box_became_active(self, answer):

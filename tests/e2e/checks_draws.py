@@ -19,16 +19,17 @@ def in_range(number, first, last):
 
 
 def expect_box(window, report, message):
-    """The box that opened shows `message` under the program's title for boxes, with one button.
-    Catches another title or message, and a box with more buttons than OK (a Cancel that would
-    leave the teacher asking what it cancels)."""
+    """The box that opened shows `message` under the program's title for boxes, with one button
+    and no icon. Catches another title or message, a box with more buttons than OK (a Cancel that
+    would leave the teacher asking what it cancels), and a warning or other icon."""
     seen = window.wait_box()
     if seen is None:
         raise SuiteStopped(f"no box {message!r}")
-    title, buttons = window.layout.box_title, window.box_buttons()
-    report.check(seen == (title, message) and len(buttons) == 1,
-                 f"box {message!r} titled {title!r}, one button {buttons}",
-                 f"box {seen} with buttons {buttons}, expected {(title, message)} and one")
+    title, buttons, icons = window.layout.box_title, window.box_buttons(), window.box_icons()
+    report.check(seen == (title, message) and len(buttons) == 1 and icons == 0,
+                 f"box {message!r} titled {title!r}, one button {buttons}, no icon",
+                 f"box {seen} with buttons {buttons} and {icons} icons, expected "
+                 f"{(title, message)}, one button and no icon")
 
 
 def draw_once(window):

@@ -1,6 +1,8 @@
 """Checks of the window as it is shown and heard: its frame and place, its controls, its labels'
 pixels, and what a screen reader is told. Each takes the test API (main_window.MainWindow) and the
 suite's report, and says in its first line the state it starts from."""
+from collections import Counter
+
 import timing
 from pixels import coloured, ink, until_seen_right
 
@@ -45,23 +47,20 @@ def check_window(window, report):
 
 
 def check_controls(window, report):
-    """On a program just started. Each control, found by the name a screen reader hears, is a
-    window of its kind's system class at its place with its size, showing its text. Catches a
-    control moved, resized, left out, of another kind or with another text. Where the controls are
-    no windows of their own (Qt), the Qt test checks them in process."""
+    """On a program just started. Each control, found by the name a screen reader hears, stands at
+    its place with its size, showing its text; where the controls are windows of their own (Win32),
+    each is one of its kind's system class. Catches a control moved, resized, left out, of another
+    kind or with another text."""
     layout = window.layout
-    if not window.sees_controls:
-        print("note: this program's controls are no windows of their own; they are checked in process",
-              flush=True)
-        return
-    rows = window.controls()
+    rows = [row for row in window.controls() if row.get("kind")]
     failures = report.failures
     if len(rows) != len(layout.controls):
         report.failed(f"expected {len(layout.controls)} controls, found {len(rows)}")
     for name, want in layout.controls.items():
         row = next((r for r in rows if r.get("kind") == want["kind"] and
                     r.get("name") == want["accessible_name"]), None)
-        if row is None or not row["visible"] or row["class"] != CLASSES[want["kind"]]:
+        if row is None or not row["visible"] or (
+                window.sees_controls and row["class"] != CLASSES[want["kind"]]):
             report.failed(f"no visible {want['kind']} heard as {want['accessible_name']!r}: {row}")
             continue
         place = tuple(row[key] for key in ("left", "top", "width", "height"))
@@ -72,6 +71,47 @@ def check_controls(window, report):
             report.failed(f"{name} says {row['text']!r}, not {want['text']!r}")
     if report.failures == failures:
         report.passed(f"{len(rows)} controls at their places with their texts")
+
+
+def background_faults(window, picture):
+    """What of the window's background is not one plain colour: the labels' own, which each label
+    paints its whole area in, and the system's 3D face where the back end can ask for it."""
+    layout = window.layout
+    labels = [name for name in layout.controls if layout.kind(name) == "label"]
+    faces = {Counter(rgb for _, _, rgb in picture.inside(name)).most_common(1)[0][0]
+             for name in labels}
+    if len(faces) != 1:
+        return [f"the labels' backgrounds differ: {sorted(faces)}"]
+    face = faces.pop()
+    faults = []
+    system_face = window.system_face()
+    if system_face is not None and face != system_face:
+        faults.append(f"the labels' background is {face}, not the system's 3D face {system_face}")
+    # Two pixels clear of every control, whose frames and focus marks may reach their edges, and
+    # no further right or down than 8 pixels past the controls: the layout's size is the frame's,
+    # and the client area inside it is smaller by what the window manager draws.
+    covered = [(row["left"] - 2, row["top"] - 2, row["left"] + row["width"] + 2,
+                row["top"] + row["height"] + 2) for row in layout.controls.values()]
+    width = max(right for _, _, right, _ in covered) + 6
+    height = max(bottom for _, _, _, bottom in covered) + 6
+    uncovered = [(x, y) for y in range(height) for x in range(width)
+                 if not any(left <= x < right and top <= y < bottom
+                            for left, top, right, bottom in covered)]
+    other = [(x, y) for x, y in uncovered if picture.rgb(x, y) != face]
+    if len(other) > len(uncovered) // 100:
+        x, y = other[0]
+        faults.append(f"{len(other)} of the {len(uncovered)} pixels of the window's background "
+                      f"are not the labels' {face}, the first at ({x}, {y}): {picture.rgb(x, y)}")
+    return faults
+
+
+def check_background(window, report):
+    """On a program just started. Catches a window background in another colour than the labels'
+    (a white window, labels painted in the boxes' white) or than the system's 3D face, and a
+    picture behind the controls."""
+    faults = until_seen_right(window, "background", lambda picture: background_faults(window, picture))
+    report.check(not faults, "the window and its labels show one plain background, the 3D face",
+                 "; ".join(faults))
 
 
 def label_faults(layout, picture):

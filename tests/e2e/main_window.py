@@ -82,6 +82,9 @@ class MainWindow:
     def takes_input(self):
         return self.backend.takes_input()
 
+    def system_face(self):
+        return self.backend.system_face()
+
     def alive(self):
         return self.backend.alive()
 
@@ -296,6 +299,10 @@ class MainWindow:
 
     def box_buttons(self):
         return self.backend.box_buttons
+
+    def box_icons(self):
+        """How many icons the box last waited for shows."""
+        return self.backend.box_icons
 
     def box_window(self):
         return self.backend.box_window()

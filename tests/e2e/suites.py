@@ -8,7 +8,8 @@ from checks_keys import (check_enter_and_f1_do_nothing, check_exit, check_first_
                          check_selection_hidden_while_inactive, check_selection_shown_with_focus,
                          check_space, check_tab_order)
 from checks_wayland import gnome_wayland_checks, sway_checks
-from checks_window import check_announced_window, check_controls, check_labels, check_window
+from checks_window import (check_announced_window, check_background, check_controls, check_labels,
+                           check_window)
 from own_checks import linux_start_failures, windows_front_end_test
 from soak import soak
 from tool_runs import tool_runs
@@ -27,6 +28,7 @@ def end_to_end(window, report, options, processes):
     layout = window.layout
     start_and_check_window(window, report)
     check_labels(window, report)
+    check_background(window, report)
     check_first_focus(window, report)
     window.screenshot_window("main-window")
     window.activate()

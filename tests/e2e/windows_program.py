@@ -78,7 +78,8 @@ class WindowsProgram(Backend):
     accessible_roles = {"window": {"client"}, "box": {"dialog"}, "edit": {"edit"},
                         "button": {"button"}, "text": {"label"}}
     # Wine 8 reports a message box, a button and a label as plain client areas named by their
-    # texts, where Windows says dialog, push button and static text.
+    # texts, where Windows says dialog, push button and static text. Their kinds are judged here by
+    # window class and style instead (the helper's kinds, check_controls; a box by its class).
     stand_in_roles = {"box": "client", "button": "client", "text": "client"}
 
     def __init__(self, options, work, processes, wine):
@@ -163,6 +164,10 @@ class WindowsProgram(Backend):
 
     def takes_input(self):
         return self.require("window", self.layout.caption)["enabled"]
+
+    def system_face(self):
+        face = self.require("window", self.layout.caption)["face"]
+        return face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF
 
     def main_window_ready(self):
         """Enabled again: a box holds the main window disabled; under Wine it is activated again

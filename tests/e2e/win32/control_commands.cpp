@@ -88,6 +88,7 @@ JsonObject Window(HWND window) {
         .Number("width", rect.right - rect.left)
         .Number("height", rect.bottom - rect.top)
         .Texts("styles", WindowStyles(window))
+        .Number("face", static_cast<long long>(GetSysColor(COLOR_3DFACE)))
         .Flag("enabled", IsWindowEnabled(window) != FALSE)
         .Flag("active", IsActive(window));
 }

@@ -26,7 +26,8 @@ BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
 
 }  // namespace
 
-// Its title, then its children (its icon, its message, its button) with their classes and texts,
+// Its title, then its shown children (its icon if any, its message, its button) with their kinds,
+// classes and texts,
 // read once it is active: a box found visible may not be laid out yet.
 JsonObject WaitBox(DWORD timeout) {
     const ULONGLONG end = GetTickCount64() + timeout;
@@ -51,13 +52,20 @@ JsonObject WaitBox(DWORD timeout) {
     std::vector<JsonObject> children;
     HWND button = nullptr;
     for (HWND child : Children(box)) {
+        // What the box shows, as a screen reader tells it: a box without an icon may keep its
+        // icon's control, hidden or with no icon in it.
+        const std::wstring kind = KindOf(child);
+        if (IsWindowVisible(child) == FALSE ||
+            (kind == L"icon" && SendMessageW(child, STM_GETICON, 0, 0) == 0)) {
+            continue;
+        }
         const std::wstring name = ClassOf(child);
         if (button == nullptr && _wcsicmp(name.c_str(), L"Button") == 0) {
             button = child;
         }
         JsonObject row;
         children.push_back(
-            row.Text("kind", KindOf(child)).Text("class", name).TextOrNull("text", TextOf(child)));
+            row.Text("kind", kind).Text("class", name).TextOrNull("text", TextOf(child)));
     }
     answer.Objects("children", children);
     if (button != nullptr) {

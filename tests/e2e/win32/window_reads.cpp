@@ -34,13 +34,20 @@ BOOL CALLBACK MatchTopLevel(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
-// The kind of control each window class stands for (read_back_protocol.md).
+// The kind of control each window class and type of style stands for (read_back_protocol.md), as
+// the system's accessibility tells the roles apart: a Button window that is a check box is no push
+// button, a Static window showing an icon no label.
 struct KindOfClass {
     const wchar_t* window_class;
+    LONG_PTR type_mask;
+    LONG_PTR type;
     const wchar_t* kind;
 };
-constexpr KindOfClass kKinds[] = {
-    {L"Edit", L"edit"}, {L"Button", L"button"}, {L"Static", L"label"}};
+constexpr KindOfClass kKinds[] = {{L"Edit", 0, 0, L"edit"},
+                                  {L"Button", BS_TYPEMASK, BS_PUSHBUTTON, L"button"},
+                                  {L"Button", BS_TYPEMASK, BS_DEFPUSHBUTTON, L"button"},
+                                  {L"Static", SS_TYPEMASK, SS_ICON, L"icon"},
+                                  {L"Static", 0, 0, L"label"}};
 
 struct StyleName {
     LONG_PTR bits;
@@ -111,8 +118,10 @@ bool IsKind(const std::wstring& kind) {
 
 std::wstring KindOf(HWND window) {
     const std::wstring name = ClassOf(window);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     for (const KindOfClass& entry : kKinds) {
-        if (_wcsicmp(name.c_str(), entry.window_class) == 0) {
+        if (_wcsicmp(name.c_str(), entry.window_class) == 0 &&
+            (style & entry.type_mask) == entry.type) {
             return entry.kind;
         }
     }
