@@ -41,14 +41,14 @@ def tool_runs(window, report, tool):
             # valgrind runs the program in its own process: the program's report is the one named
             # by that process's id, not one a forked child left.
             pid = window.pid()
-            if tool == "strace":
-                analyse = timing.run([sys.executable, HERE / "check_strace.py",
-                                      f"{out}/strace-{index}.log", *window.buses], 300)
-                report.check(analyse.returncode == 0,
-                             f"strace run {index}: nothing written, no foreign socket")
-            else:
-                analyse = timing.run([sys.executable, HERE / "check_valgrind.py",
-                                      window.exe, pid,
-                                      *sorted(out.glob(f"memcheck-{index}.*.xml"))], 300)
-                report.check(analyse.returncode == 0,
-                             f"memcheck run {index}: no invalid access, no leak of the program's own")
+        # The tool's log is read at the machine's own pace: its bound is not the tool's.
+        if tool == "strace":
+            analyse = timing.run([sys.executable, HERE / "check_strace.py",
+                                  f"{out}/strace-{index}.log", *window.buses], 120)
+            report.check(analyse.returncode == 0,
+                         f"strace run {index}: nothing written, no foreign socket")
+        else:
+            analyse = timing.run([sys.executable, HERE / "check_valgrind.py", window.exe, pid,
+                                  *sorted(out.glob(f"memcheck-{index}.*.xml"))], 120)
+            report.check(analyse.returncode == 0,
+                         f"memcheck run {index}: no invalid access, no leak of the program's own")
