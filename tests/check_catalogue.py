@@ -43,6 +43,9 @@ def main():
             elif not any(fault.startswith(prefix) for fault in behaviour.faults):
                 unproved.append(f"{behaviour.id} ({program}): {check}")
     wrong += [f"fault {fault} is named by no behaviour" for fault in sorted(fault_ids - named)]
+    ids = [fault.id for fault in FAULTS]
+    wrong += [f"fault {fault} is there twice"
+              for fault in sorted({each for each in ids if ids.count(each) > 1})]
     for fault in FAULTS:
         found = (HERE.parent / fault.file).read_text().count(fault.old)
         if found != 1:

@@ -253,10 +253,6 @@ FAULTS = [
           "    }\n"
           "    return narrow;",
           "full-width digits from a Chinese input method are not read as numbers"),
-    Fault("win-read-cut", "win32", WIN_CONTROLS,
-          "const int length = GetWindowTextLengthW(handle);",
-          "const int length = GetWindowTextLengthW(handle) > 10 ? 10 : GetWindowTextLengthW(handle);",
-          "a draw from long pasted bounds uses only their first 10 characters"),
     Fault("win-leak-per-draw", "win32", WIN_CONTROLS,
           "        SetWindowTextW(handle, win32::Utf8ToWide(text).c_str());",
           "        static_cast<void>(new std::string(64 * 1024, '\\1'));  // resident, never freed\n"
