@@ -152,7 +152,7 @@ CATALOGUE = [
     row("box-modal", "while a box is open, the main window takes no click and no key",
         check="check_empty_range", faults=("qt-box-modal", "win-box-modal")),
     row("box-active", "a box opens active, the keys going to it", check="check_empty_range",
-        faults=("qt-box-inactive",)),
+        faults=("qt-box-inactive", "win-box-inactive")),
     row("box-once", "each message comes once", check="check_blocked_number",
         faults=("qt-box-twice", "win-box-twice")),
     # --- What a screen reader hears, and what the project adds.

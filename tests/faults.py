@@ -255,7 +255,8 @@ FAULTS = [
           "full-width digits from a Chinese input method are not read as numbers"),
     Fault("win-leak-per-draw", "win32", WIN_CONTROLS,
           "        SetWindowTextW(handle, win32::Utf8ToWide(text).c_str());",
-          "        static_cast<void>(new std::string(64 * 1024, '\\1'));  // resident, never freed\n"
+          "        static std::string kept;  // 64 KiB more each time, filled, so resident\n"
+          "        kept.append(64 * 1024, '\\1');\n"
           "        SetWindowTextW(handle, win32::Utf8ToWide(text).c_str());",
           "the program takes 64 KiB more memory with every draw and every clear"),
     Fault("win-start-quits", "win32", WIN_WINDOW,
@@ -308,6 +309,25 @@ FAULTS = [
           "    return MessageBoxW(nullptr, win32::Utf8ToWide(message).c_str(),\n"
           "                       win32::Utf8ToWide(title).c_str(), style & ~std::uint32_t{MB_TASKMODAL});",
           "a message box leaves the main window taking input"),
+    # A thread's CBT hook may refuse a window's activation: Windows then leaves the box inactive.
+    Fault("win-box-inactive", "win32", WIN_BOX,
+          "    return MessageBoxW(owner_window, win32::Utf8ToWide(message).c_str(),\n"
+          "                       win32::Utf8ToWide(title).c_str(), style);",
+          "    HHOOK hook = SetWindowsHookExW(\n"
+          "        WH_CBT,\n"
+          "        [](int code, WPARAM wparam, LPARAM lparam) -> LRESULT {\n"
+          "            wchar_t name[8] = {};\n"
+          "            GetClassNameW(reinterpret_cast<HWND>(wparam), name, 8);\n"
+          "            return code == HCBT_ACTIVATE && lstrcmpW(name, L\"#32770\") == 0\n"
+          "                       ? 1\n"
+          "                       : CallNextHookEx(nullptr, code, wparam, lparam);\n"
+          "        },\n"
+          "        nullptr, GetCurrentThreadId());\n"
+          "    const int answer = MessageBoxW(owner_window, win32::Utf8ToWide(message).c_str(),\n"
+          "                                   win32::Utf8ToWide(title).c_str(), style);\n"
+          "    UnhookWindowsHookEx(hook);\n"
+          "    return answer;",
+          "a message box opens inactive: its title bar grey, the keys going nowhere"),
     Fault("win-box-title", "win32", WIN_BOX, "win32::Utf8ToWide(title).c_str(), style);",
           "win32::Utf8ToWide(title).substr(0, 0).append(L\"Kestavo\").c_str(), style);",
           "a message box has another title"),
