@@ -52,10 +52,12 @@ CATALOGUE = [
     row("shown-active", "the window is shown and active at start, the keys going to it",
         linux="check_launched", windows="check_first_focus",
         faults=("qt-first-focus", "win-first-focus")),
-    row("not-on-top", "the window does not stay above other programs' windows",
-        check=Gap("no check stacks another window over it and looks which is on top")),
-    row("taskbar", "the window has a taskbar button of its own",
-        check=Gap("the test screens have no taskbar")),
+    row("not-on-top", "the window does not stay above other programs' windows (as the window "
+        "manager is told: not kept above)", check="check_window",
+        faults=("qt-on-top", "win-on-top")),
+    row("taskbar", "the window has a taskbar button of its own (the test screens have no taskbar: "
+        "the window is one a taskbar lists)", check="check_window",
+        faults=("qt-no-taskbar", "win-no-taskbar")),
     row("background", "the window's background is the system's 3D-face colour, the labels' "
         "too", check="check_background", faults=("qt-label-background", "win-background")),
     row("font", "the texts are in the system's user-interface font",

@@ -62,7 +62,8 @@ class Backend(abc.ABC):
 
     @abc.abstractmethod
     def frame_traits(self):
-        """Set of "caption", "sysmenu", "minimizebox", "maximizebox", "resizable"."""
+        """Set of "caption", "sysmenu", "minimizebox", "maximizebox", "resizable", "topmost" (kept
+        above other programs' windows), "taskbar" (a window a taskbar lists)."""
 
     @abc.abstractmethod
     def box_window(self):

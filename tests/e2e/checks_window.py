@@ -38,6 +38,9 @@ def check_window(window, report):
                      not {"maximizebox", "resizable"} & traits,
                      "caption, system menu and minimise box, no maximise box, fixed frame",
                      f"frame: {sorted(traits)}")
+        report.check("taskbar" in traits and "topmost" not in traits,
+                     "a window a taskbar lists, not kept above other programs' windows",
+                     f"frame: {sorted(traits)}")
     if "icons" not in unseen:
         icons, required = window.icon_sizes(), window.required_icons
         report.check(all(size in icons for size in required), f"icons {icons}",

@@ -286,4 +286,13 @@ class XDesktop:
             traits.add("maximizebox")
         if "RESIZE" in actions or len(sizes) != 2 or sizes[0] != sizes[1]:
             traits.add("resizable")
+        state = property_of(window, "_NET_WM_STATE")
+        if "_NET_WM_STATE_ABOVE" in state:
+            traits.add("topmost")
+        # What a taskbar lists: a normal window of its own that does not ask to be left out.
+        kind = property_of(window, "_NET_WM_WINDOW_TYPE")
+        if ("_NET_WM_WINDOW_TYPE_NORMAL" in kind or "not found" in kind) and \
+                "_NET_WM_STATE_SKIP_TASKBAR" not in state and \
+                "not found" in property_of(window, "WM_TRANSIENT_FOR"):
+            traits.add("taskbar")
         return traits

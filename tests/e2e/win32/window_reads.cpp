@@ -152,7 +152,14 @@ std::vector<std::wstring> WindowStyles(HWND window) {
               {WS_MAXIMIZEBOX, L"maximizebox"},
               {WS_THICKFRAME, L"resizable"}},
              names);
-    AddNames(GetWindowLongPtrW(window, GWL_EXSTYLE), {{WS_EX_APPWINDOW, L"appwindow"}}, names);
+    const LONG_PTR extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    AddNames(extended, {{WS_EX_TOPMOST, L"topmost"}}, names);
+    // The system's rule for a taskbar button: a window of its own, not a tool window, or one that
+    // asks for the button.
+    const bool own = GetWindow(window, GW_OWNER) == nullptr && (extended & WS_EX_TOOLWINDOW) == 0;
+    if (own || (extended & WS_EX_APPWINDOW) != 0) {
+        names.emplace_back(L"taskbar");
+    }
     return names;
 }
 
