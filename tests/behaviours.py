@@ -167,6 +167,10 @@ CATALOGUE = [
         check="check_announced_box", faults=("qt-box-text", "win-box-text")),
     row("memory", "a long lesson takes no more memory draw after draw", check="soak",
         faults=("qt-leak-per-draw", "win-leak-per-draw")),
+    row("own-memory", "the program reads and writes only memory it owns, and frees every block it "
+        "allocates", linux="release_qt_memcheck",
+        windows=Gap("the memory checker runs Linux programs only: the Windows program's memory is "
+                    "judged by its soak"), faults=("qt-possibly-lost",)),
     row("wayland-platform", "on a Wayland session the program takes X where it answers, "
         "Wayland where none does", linux="check_platform_chosen",
         windows=Gap("the Windows program has no such choice"), faults=("qt-wayland-not-taken",)),

@@ -15,6 +15,9 @@ class Fault:
     old: str
     new: str
     noticed: str  # what a teacher would see
+    # The tests that prove it, where not its front end's usual ones (scripts/mutate): a fault only
+    # a slow tool sees is run by that tool alone.
+    tests: str = ""
 
 
 QT_KEYS = "platform/qt/window_keys_qt.cpp"
@@ -177,6 +180,11 @@ FAULTS = [
           "        new QByteArray(64 * 1024, '\\1');  // filled, so resident, and never freed\n"
           "        edit->setText(qt::ToQString(text));",
           "the program takes 64 KiB more memory with every draw and every clear"),
+    Fault("qt-possibly-lost", "qt", QT_WINDOW, "    setAttribute(Qt::WA_DeleteOnClose);\n",
+          "    static char* volatile kept = static_cast<char*>(std::malloc(4096)) + 16;\n"
+          "    static_cast<void>(kept);\n"
+          "    setAttribute(Qt::WA_DeleteOnClose);\n",
+          "4 KiB never freed, reached only by a pointer into its middle", tests="^release_qt_memcheck$"),
     Fault("qt-read-cut", "qt", QT_CONTROLS, "return qt::ToUtf8(edit->text());",
           "return qt::ToUtf8(edit->text().left(10));",
           "a draw from long pasted bounds uses only their first 10 characters"),

@@ -13,7 +13,9 @@ import xml.etree.ElementTree as ElementTree
 # Wrong memory use wherever it happens.
 ALWAYS_FAIL = {"InvalidRead", "InvalidWrite", "InvalidFree", "MismatchedFree", "InvalidJump",
                "Overlap", "InvalidMemPool", "FishyValue"}
-OWN_LEAKS = {"Leak_DefinitelyLost", "Leak_IndirectlyLost"}
+# A block that only a pointer into its middle still reaches is as lost as one that nothing reaches,
+# unless the program keeps such pointers on purpose, which this one does not.
+OWN_LEAKS = {"Leak_DefinitelyLost", "Leak_IndirectlyLost", "Leak_PossiblyLost"}
 # Frames that only carry a call on: the checker's allocator and the C and C++ runtime.
 PASS_THROUGH = ("vgpreload_", "libc.so", "libstdc++.so", "libm.so", "ld-linux")
 
