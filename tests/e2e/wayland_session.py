@@ -7,7 +7,6 @@ privileges, as a desktop does: a run started as root runs the driver again as SE
 The program is an X client there, read through AT-SPI and seen through the X server exactly as on
 Xvfb (GnomeWaylandDesktop). What differs: XWayland's root window holds no picture, so the screen
 is put together from the windows' frames (picture below), and keys are the compositor's."""
-import ctypes
 import os
 import pwd
 import re
@@ -15,6 +14,8 @@ import shlex
 import subprocess
 import tempfile
 from pathlib import Path
+
+import Xlib.XK
 
 import timing
 import x_image
@@ -180,8 +181,6 @@ class CompositorKeyboard:
         # The session lasts as long as this connection.
         self.session = self.call("/org/gnome/Mutter/RemoteDesktop", "", "CreateSession")[0]
         self.call(self.session, ".Session", "Start")
-        self.x11 = ctypes.CDLL("libX11.so.6")
-        self.x11.XStringToKeysym.restype = ctypes.c_ulong
         # XWayland takes this keyboard's keymap at its first key, and a key pressed meanwhile was
         # seen lost: the first is one that does nothing.
         self.press_keys("shift")
@@ -192,7 +191,7 @@ class CompositorKeyboard:
         return reply.unpack() if reply is not None else ()
 
     def keysym(self, name):
-        value = self.x11.XStringToKeysym(self.MODIFIERS.get(name, name).encode())
+        value = Xlib.XK.string_to_keysym(self.MODIFIERS.get(name, name))
         if not value:
             raise SuiteStopped(f"no key named {name!r}")
         return value

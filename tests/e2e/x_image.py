@@ -1,48 +1,58 @@
 """Pixels as a person sees them: an area of a window or of the screen read over the driver's own
-connection (x_connection.py) with XGetImage, as RGB, and written as a PNG: a start of ImageMagick
-for each look would cost about 1 s here and several in the emulated machine."""
-import ctypes
-import re
-import struct
-import zlib
+connection (x_connection.py) with GetImage, held and written as a PNG by Pillow: a start of
+ImageMagick for each look would cost about 1 s here and several in the emulated machine."""
+import functools
+import io
+
+import Xlib.error
+from PIL import Image
+from Xlib import X
 
 from failures import SuiteStopped
-from x_connection import connection
+from x_connection import asking
 
-ALL_PLANES = (1 << 64) - 1
-Z_PIXMAP = 2
-LSB_FIRST = 0
+ALL_PLANES = 0xFFFFFFFF
+RGB_MASKS = (0xFF0000, 0xFF00, 0xFF)
+# A pixel is the 32-bit value 0x00RRGGBB, in the server's byte order, as Pillow's raw modes say.
+RAW_MODES = {X.LSBFirst: "BGRX", X.MSBFirst: "XRGB"}
 
 
 class Pixels:
-    """An area's pixels: `rgb` holds three bytes a pixel, row after row."""
+    """An area's pixels, as a Pillow image in RGB."""
 
-    def __init__(self, width, height, rgb):
-        self.width, self.height, self.rgb = width, height, rgb
+    def __init__(self, image):
+        self.image = image
+        self.width, self.height = image.size
+
+    @functools.cached_property
+    def rgb(self):
+        """Three bytes a pixel, row after row."""
+        return self.image.tobytes()
 
     @classmethod
     def from_ppm(cls, data):
         """From a binary portable pixmap (P6, 8 bits), or None when `data` is not one."""
-        found = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-        if found is None:
+        try:
+            image = Image.open(io.BytesIO(data))
+            image.load()
+        except OSError:
             return None
-        return cls(int(found.group(1)), int(found.group(2)), data[found.end():])
+        return cls(image) if image.format == "PPM" and image.mode == "RGB" else None
 
     def one_colour(self):
-        return self.rgb == self.rgb[:3] * (self.width * self.height)
+        return all(low == high for low, high in self.image.getextrema())
 
     def write_png(self, path):
-        """Unfiltered rows, compressed: the pictures are for people, and written fast."""
-        row = self.width * 3
-        rows = b"".join(b"\0" + self.rgb[top:top + row] for top in range(0, len(self.rgb), row))
+        self.image.save(path, "PNG")
 
-        def chunk(kind, data):
-            return (struct.pack(">I", len(data)) + kind + data +
-                    struct.pack(">I", zlib.crc32(kind + data)))
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
-        with open(path, "wb") as png:
-            png.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                      chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+def _masks(display, visual_id):
+    """(red, green, blue) masks of the visual, or None when the screen has no such visual."""
+    for depth in display.screen().allowed_depths:
+        for visual in depth.visuals:
+            if visual.visual_id == visual_id:
+                return visual.red_mask, visual.green_mask, visual.blue_mask
+    return None
 
 
 def grab(drawable, x, y, width, height):
@@ -50,25 +60,18 @@ def grab(drawable, x, y, width, height):
     when the server gives none (the window is gone, or the rectangle is not all on the screen)."""
     if width <= 0 or height <= 0:
         return None
-    server = connection()
-    image = server.x11.XGetImage(server.display, int(drawable), x, y, width, height, ALL_PLANES,
-                                 Z_PIXMAP)
-    if not image:
-        return None
-    try:
-        found = image.contents
-        masks = (found.red_mask, found.green_mask, found.blue_mask)
-        if found.bits_per_pixel != 32 or masks != (0xFF0000, 0xFF00, 0xFF):
-            raise SuiteStopped(f"the X screen's pixels are {found.bits_per_pixel} bits with masks "
-                               f"{[hex(mask) for mask in masks]}: only 24-bit colour in 32 is read")
-        stride, line = found.bytes_per_line, width * 4
-        raw = ctypes.string_at(found.data, stride * height)
-        # A pixel is the 32-bit value 0x00RRGGBB, in the server's byte order.
-        red, green, blue = (2, 1, 0) if found.byte_order == LSB_FIRST else (1, 2, 3)
-    finally:
-        server.x11.XDestroyImage(image)
-    if stride != line:
-        raw = b"".join(raw[top:top + line] for top in range(0, stride * height, stride))
-    rgb = bytearray(width * height * 3)
-    rgb[0::3], rgb[1::3], rgb[2::3] = raw[red::4], raw[green::4], raw[blue::4]
-    return Pixels(width, height, bytes(rgb))
+    with asking() as server:
+        try:
+            found = server.window(drawable).get_image(x, y, width, height, X.ZPixmap, ALL_PLANES)
+        except Xlib.error.XError:
+            return None
+        info = server.display.display.info
+        formats = {format.depth: format.bits_per_pixel for format in info.pixmap_formats}
+        bits, masks = formats.get(found.depth), _masks(server.display, found.visual)
+        byte_order = info.image_byte_order
+    if bits != 32 or masks != RGB_MASKS:
+        raise SuiteStopped(f"the X screen's pixels are {bits} bits with masks {masks}: only "
+                           f"24-bit colour in 32 is read")
+    stride = len(found.data) // height
+    return Pixels(Image.frombytes("RGB", (width, height), found.data, "raw",
+                                  RAW_MODES[byte_order], stride))

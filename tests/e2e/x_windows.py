@@ -2,56 +2,28 @@
 (x_connection.py): the window by its title, by its program's process id, the active one, where one
 is, its window manager's frame; and the request to activate one, as a pager sends it. A window is
 named by its id in decimal, as xdotool, xprop and ImageMagick's import take it."""
-import ctypes
+import Xlib.error
+from Xlib import X
+from Xlib.protocol import event
 
 import timing
-from x_connection import Window, connection
+from x_connection import asking
 
-IS_VIEWABLE = 2
-SUBSTRUCTURE_MASKS = (1 << 19) | (1 << 20)  # SubstructureNotify and SubstructureRedirect
-CLIENT_MESSAGE = 33
-ANY_PROPERTY_TYPE = 0
+# Where the window manager listens for a pager's requests.
+SUBSTRUCTURE_MASKS = X.SubstructureNotifyMask | X.SubstructureRedirectMask
 
 
-class WindowAttributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
-                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
-                ("visual", ctypes.c_void_p), ("root", Window), ("class_", ctypes.c_int),
-                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
-                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
-                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
-
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", Window), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
-                # An XEvent is 24 longs whatever its kind; XSendEvent copies all of them.
-                ("pad", ctypes.c_long * 24)]
-
-
-def _property(window, name, kind=ANY_PROPERTY_TYPE):
-    """(format, raw bytes) of a window's property, or None when it has none."""
-    x = connection()
-    actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
-    count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
-    status = x.x11.XGetWindowProperty(x.display, window, x.atom(name), 0, 1 << 20, False, kind,
-                                      ctypes.byref(actual_type), ctypes.byref(actual_format),
-                                      ctypes.byref(count), ctypes.byref(after), ctypes.byref(data))
-    if status != 0 or not data.value:
+def _property(window, name):
+    """(format, value) of a window's property, or None when it has none: the value is bytes for
+    a format of 8, a list of numbers for 32."""
+    with asking() as x:
+        try:
+            found = x.window(window).get_property(x.atom(name), X.AnyPropertyType, 0, 1 << 20)
+        except Xlib.error.XError:
+            return None
+    if found is None:
         return None
-    try:
-        if actual_format.value == 32:  # a C long each, whatever its width
-            longs = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
-            return 32, [longs[index] for index in range(count.value)]
-        size = count.value * actual_format.value // 8
-        return actual_format.value, ctypes.string_at(data, size)
-    finally:
-        x.x11.XFree(data)
+    return found.format, (bytes(found.value) if found.format == 8 else list(found.value))
 
 
 def _numbers(window, name):
@@ -68,39 +40,36 @@ def _title(window):
 
 
 def _children(window):
-    x = connection()
-    root, parent = ctypes.c_ulong(), ctypes.c_ulong()
-    children, count = ctypes.POINTER(Window)(), ctypes.c_uint()
-    if not x.x11.XQueryTree(x.display, window, ctypes.byref(root), ctypes.byref(parent),
-                            ctypes.byref(children), ctypes.byref(count)):
-        return [], 0
-    try:
-        return [children[index] for index in range(count.value)], parent.value
-    finally:
-        if children:
-            x.x11.XFree(children)
+    """(the windows `window` holds, bottom first, as numbers; its parent, or 0)."""
+    with asking() as x:
+        try:
+            tree = x.window(window).query_tree()
+        except Xlib.error.XError:
+            return [], 0
+    return [child.id for child in tree.children], tree.parent.id if tree.parent else 0
 
 
 def root():
-    return connection().root
+    with asking() as x:
+        return x.root.id
 
 
 def _attributes(window):
-    x = connection()
-    attributes = WindowAttributes()
-    if not x.x11.XGetWindowAttributes(x.display, window, ctypes.byref(attributes)):
-        return None
-    return attributes
+    with asking() as x:
+        try:
+            return x.window(window).get_attributes()
+        except Xlib.error.XError:
+            return None
 
 
 def _viewable(window):
     attributes = _attributes(window)
-    return attributes is not None and attributes.map_state == IS_VIEWABLE
+    return attributes is not None and attributes.map_state == X.IsViewable
 
 
 def _every_window():
     """Every window below the root, depth first, each before what it holds."""
-    pending = [connection().root]
+    pending = [root()]
     while pending:
         children = _children(pending.pop())[0]
         yield from children
@@ -110,7 +79,7 @@ def _every_window():
 def _top_levels():
     """The programs' windows: those the window manager manages, as it lists them on the root; under
     none, every window."""
-    managed = _numbers(connection().root, "_NET_CLIENT_LIST")
+    managed = _numbers(root(), "_NET_CLIENT_LIST")
     return managed if managed else _every_window()
 
 
@@ -136,19 +105,19 @@ def windows_of_process(pid):
 
 def active_window():
     """The window that takes the keys now, as the window manager says ("" when none)."""
-    found = _numbers(connection().root, "_NET_ACTIVE_WINDOW")
+    found = _numbers(root(), "_NET_ACTIVE_WINDOW")
     return str(found[0]) if found and found[0] else ""
 
 
 def activate(window):
     """Asks the window manager to activate the window, as a pager does, and waits, bounded, until
     it is the active one."""
-    x = connection()
-    message = ClientMessage(type=CLIENT_MESSAGE, send_event=True, window=int(window),
-                            message_type=x.atom("_NET_ACTIVE_WINDOW"), format=32)
-    message.data[0] = 2  # from a pager: the user asked for it
-    x.x11.XSendEvent(x.display, x.root, False, SUBSTRUCTURE_MASKS, ctypes.byref(message))
-    x.x11.XSync(x.display, False)
+    with asking() as x:
+        # data[0] 2: from a pager, as the user asked for it.
+        message = event.ClientMessage(window=int(window), client_type=x.atom("_NET_ACTIVE_WINDOW"),
+                                      data=(32, [2, 0, 0, 0, 0]))
+        x.root.send_event(message, event_mask=SUBSTRUCTURE_MASKS)
+        x.display.sync()
     timing.wait_until(lambda: active_window() == str(window), 10, 0.02)
 
 
@@ -160,14 +129,13 @@ def frame_extents(window):
 
 def inner_rect(window):
     """(x, y, width, height) of the window's own area on screen, without the frame."""
-    x = connection()
-    attributes = _attributes(int(window))
-    if attributes is None:
-        return 0, 0, 0, 0
-    left, top, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
-    x.x11.XTranslateCoordinates(x.display, int(window), x.root, 0, 0, ctypes.byref(left),
-                                ctypes.byref(top), ctypes.byref(child))
-    return left.value, top.value, attributes.width, attributes.height
+    with asking() as x:
+        try:
+            shown = x.window(window).get_geometry()
+            place = x.root.translate_coords(x.window(window), 0, 0)
+        except Xlib.error.XError:
+            return 0, 0, 0, 0
+    return place.x, place.y, shown.width, shown.height
 
 
 def parent_of(window):

@@ -42,7 +42,8 @@ RECIPE = Recipe(
     foreign_architecture="i386",
     packages=("linux-image-amd64", "wine", "wine32:i386", "xvfb", "xkb-data", "x11-xkb-utils",
               "xfonts-base", "openbox", "xdotool", "xclip", "x11-utils",
-              "fonts-wqy-microhei", "fonts-dejavu-core", "locales", "python3"),
+              "fonts-wqy-microhei", "fonts-dejavu-core", "locales", "python3", "python3-xlib",
+              "python3-pil"),
     locales=("zh_CN.UTF-8 UTF-8", "en_US.UTF-8 UTF-8"),
     # Both are modules in Debian's kernel, and the root is on a virtio disk.
     initramfs_modules=("virtio_blk", "ext4"),
