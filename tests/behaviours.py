@@ -61,18 +61,18 @@ CATALOGUE = [
     row("background", "the window's background is the system's 3D-face colour, the labels' "
         "too", check="check_background", faults=("qt-label-background", "win-background")),
     row("font", "the texts are in the system's user-interface font",
-        check=Gap("no check tells one font's glyphs from another's: a label's ink is checked, "
-                  "not its letters")),
+        check=Gap("no check tells one font's glyphs from another's: a label's glyphs are checked "
+                  "(row glyphs), and any font's drawing of a character passes")),
     row("icons", "the window carries the program's icon at 16, 32 and 48 pixels (the Windows "
         "program's large and small icons, of the sizes the system asks for)", check="check_window",
         faults=("qt-icons", "win-icons")),
     row("esc", "Esc closes the window, exit code 0", check="check_exit",
         faults=("qt-esc", "win-esc")),
-    row("alt-f4", "Alt+F4 closes the window, exit code 0", check="check_exit",
-        faults=("qt-alt-f4", "win-alt-f4")),
-    row("close-box", "the close box and the system menu's Close close the window, exit code 0",
-        check=Gap("no check clicks the close box or opens the system menu; Esc and Alt+F4 ask "
-                  "the window to close as the close box does")),
+    row("alt-f4", "Alt+F4 closes the window, exit code 0 (on Linux the desktop's key, on Windows "
+        "the program's)", check="check_exit", faults=("qt-alt-f4", "win-alt-f4")),
+    row("close-box", "the close box and the system menu's Close close the window, exit code 0 "
+        "(asked as the close box asks: the desktop's request to close the window)",
+        check="check_exit", faults=("qt-alt-f4", "win-close-box")),
     row("enter", "Enter does nothing at the window's level: no button is the default one, the "
         "focus stays", check="check_enter_and_f1_do_nothing",
         faults=("qt-enter", "qt-enter-on-gnome", "win-enter")),
@@ -85,6 +85,9 @@ CATALOGUE = [
     row("labels", "each label's text is dark, from its left edge, centred in its height",
         check="check_labels",
         faults=("qt-label-colour", "qt-label-place", "win-label-colour", "win-label-place")),
+    row("glyphs", "each label shows its text's own glyphs, in Chinese and English locales alike, "
+        "no box or blank for a missing one", check="check_labels",
+        faults=("qt-missing-glyphs", "win-missing-glyphs")),
     row("box-limit", "an edit box takes 32 767 characters, a paste included",
         check="check_long_bounds", faults=("qt-limit", "win-limit")),
     row("selection-focus", "an edit box shows its selection only while it has the focus",

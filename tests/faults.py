@@ -122,6 +122,13 @@ FAULTS = [
           "the window stays above every other program's window"),
     Fault("qt-no-taskbar", "qt", QT_WINDOW, "Qt::WindowFlags flags = Qt::Window |",
           "Qt::WindowFlags flags = Qt::Tool |", "the window has no taskbar button"),
+    # A font without Chinese glyphs, and no other font asked for them: boxes where they are missing.
+    Fault("qt-missing-glyphs", "qt", QT_WINDOW, "            label->setWordWrap(false);\n",
+          "            label->setWordWrap(false);\n"
+          "            QFont latin(QStringLiteral(\"DejaVu Sans\"));\n"
+          "            latin.setStyleStrategy(QFont::NoFontMerging);\n"
+          "            label->setFont(latin);\n",
+          "the labels show boxes where their Chinese characters should be"),
     Fault("qt-label-colour", "qt", QT_WINDOW, "label->setWordWrap(false);",
           "label->setWordWrap(false);\n            "
           "label->setStyleSheet(QStringLiteral(\"color: grey\"));",
@@ -363,6 +370,18 @@ FAULTS = [
           "the window stays above every other program's window"),
     Fault("win-no-taskbar", "win32", WIN_WINDOW, "        WS_EX_APPWINDOW, kWindowClass,",
           "        WS_EX_TOOLWINDOW, kWindowClass,", "the window has no taskbar button"),
+    # A font that Wine links to no other for the glyphs it lacks.
+    Fault("win-missing-glyphs", "win32", WIN_WINDOW,
+          "    auto* font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));",
+          "    auto* font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0,\n"
+          "                             0, 0, L\"Courier New\");",
+          "the labels show boxes or blanks where their Chinese characters should be"),
+    # Windows refuses the close box's request while the window menu's Close is greyed.
+    Fault("win-close-box", "win32", WIN_WINDOW,
+          "    SendMessageW(state.window, WM_SETICON, ICON_SMALL,",
+          "    EnableMenuItem(GetSystemMenu(state.window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);\n"
+          "    SendMessageW(state.window, WM_SETICON, ICON_SMALL,",
+          "the close box is greyed and does nothing; Esc and Alt+F4 still close the window"),
     Fault("win-label-colour", "win32", WIN_WINDOW, "SetTextColor(context, GetSysColor(COLOR_BTNTEXT));",
           "SetTextColor(context, RGB(128, 128, 128));", "the labels are grey"),
     Fault("win-label-place", "win32", WIN_WINDOW,

@@ -94,6 +94,10 @@ class Backend(abc.ABC):
         bounded, until it is."""
         self.desktop.activate(self.window)
 
+    def request_close(self):
+        """Asks the main window to close as its close box does, through the desktop."""
+        self.desktop.request_close(self.window)
+
     def settle(self):
         """Lets the main window take the focus back after a box closed."""
 

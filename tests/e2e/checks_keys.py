@@ -80,14 +80,21 @@ def check_space(window, report):
                  "the space bar clicks the focused clear button")
 
 
-def check_exit(window, report, keys):
-    """A program with no box open. Catches a program that stays open on `keys` or ends with an
-    error code."""
+# The way to close the window that is no key: its close box, the desktop's request to close it.
+CLOSE_BOX = "the close box"
+
+
+def check_exit(window, report, way):
+    """A program with no box open. Catches a program that stays open on `way` (keys, or
+    CLOSE_BOX) or ends with an error code."""
     window.activate()
-    window.press(keys)
+    if way == CLOSE_BOX:
+        window.close_by_close_box()
+    else:
+        window.press(way)
     code = window.exit_code()
-    report.check(code == 0, f"{keys} closes the window with exit code 0",
-                 f"{keys}: exit code {code}" if code is not None else f"{keys}: the program still runs")
+    report.check(code == 0, f"{way} closes the window with exit code 0",
+                 f"{way}: exit code {code}" if code is not None else f"{way}: the program still runs")
 
 
 def check_selection_shown_with_focus(window, report):

@@ -4,9 +4,12 @@ suite's report, and says in its first line the state it starts from."""
 from collections import Counter
 
 import timing
+from glyphs import likeness
 from pixels import coloured, ink, until_seen_right
 
 CLASSES = {"edit": "Edit", "button": "Button", "label": "Static"}
+# The least likeness of a label's ink to its text (glyphs.py).
+GLYPHS_ALIKE = 0.6
 
 
 def check_window(window, report):
@@ -133,17 +136,22 @@ def label_faults(layout, picture):
         if left > 3 or abs(above - below) > 2 or above == 0 or below == 0:
             faults.append(f"label {text}: its text starts {left} pixels from its left edge, "
                           f"{above} from its top and {below} from its bottom")
+        seen = likeness(picture.inside(name), row["width"], row["height"], layout.text(name))
+        if seen < GLYPHS_ALIKE:
+            faults.append(f"label {text}: its ink does not read as its text (likeness {seen:.2f} "
+                          f"to the text as the machine's font draws it, {GLYPHS_ALIKE} wanted)")
     return faults
 
 
 def check_labels(window, report):
     """On a program just started. Each label shows its text where a person reads it next to its
     box: in the system's dark text colour, from the label's left edge, centred in its height,
-    without a border. Catches grey or coloured label text, a label without its text, text aligned
-    right, centred or to the top, and a framed label."""
+    without a border, in its own text's glyphs (glyphs.py). Catches grey or coloured label text, a
+    label without its text, text aligned right, centred or to the top, a framed label, and boxes
+    or blanks where a font has no Chinese glyphs."""
     faults = until_seen_right(window, "labels", lambda picture: label_faults(window.layout, picture))
-    report.check(not faults, "each label shows dark text from its left edge, centred in its height",
-                 "; ".join(faults))
+    report.check(not faults, "each label shows its text's glyphs, dark, from its left edge, centred "
+                 "in its height", "; ".join(faults))
 
 
 def check_announced(window, report, title, expected, unheard=()):

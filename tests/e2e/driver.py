@@ -48,7 +48,7 @@ def start_session(options, processes, work):
     if options.lane:
         os.environ["DISPLAY"] = lane_session.display_of(options.lane)
     else:
-        x_session.start_screen(processes, work)
+        x_session.start_screen(processes, work, options.program)
     return x_session.XDesktop(), None
 
 

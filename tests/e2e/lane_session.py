@@ -37,7 +37,7 @@ def main() -> int:
     folder.mkdir(parents=True, exist_ok=True)
     processes = x_session.Processes()
     try:
-        x_session.start_screen(processes, folder)
+        x_session.start_screen(processes, folder, "windows")
         (folder / DISPLAY_FILE).write_text(os.environ["DISPLAY"] + "\n")
         print("ready", flush=True)
         # Runs until the lane ends and closes the pipe.

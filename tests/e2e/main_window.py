@@ -88,6 +88,10 @@ class MainWindow:
     def alive(self):
         return self.backend.alive()
 
+    def close_by_close_box(self):
+        """Asks the window to close as a click on its close box does: the desktop's request."""
+        self.backend.request_close()
+
     def exit_code(self):
         """Waits, bounded, for the program to end; None while it still runs."""
         return self.backend.exit_code()

@@ -4,9 +4,9 @@ and its processes."""
 from checks_draws import (check_after_first_draw, check_blocked_inside_range, check_blocked_number,
                           check_draws, check_empty_range, check_full_width_digits,
                           check_long_bounds, check_starts_draw_differently)
-from checks_keys import (check_enter_and_f1_do_nothing, check_exit, check_first_focus,
-                         check_selection_hidden_while_inactive, check_selection_shown_with_focus,
-                         check_space, check_tab_order)
+from checks_keys import (CLOSE_BOX, check_enter_and_f1_do_nothing, check_exit,
+                         check_first_focus, check_selection_hidden_while_inactive,
+                         check_selection_shown_with_focus, check_space, check_tab_order)
 from checks_wayland import gnome_wayland_checks, sway_checks
 from checks_window import (check_announced_window, check_background, check_controls, check_labels,
                            check_window)
@@ -52,6 +52,8 @@ def end_to_end(window, report, options, processes):
     check_starts_draw_differently(window, report)
     check_blocked_inside_range(window, report)
     check_exit(window, report, "alt+F4")
+    window.start()
+    check_exit(window, report, CLOSE_BOX)
     if window.program == "linux":
         linux_start_failures(window, report)
     session = getattr(options, "session", "x")

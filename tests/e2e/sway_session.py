@@ -161,6 +161,10 @@ class SwayDesktop:
         self.ask("command", f"[con_id={window}]", "focus")
         timing.wait_until(lambda: self.active_window() == str(window), 10, 0.02)
 
+    def request_close(self, window):
+        """Asks the program to close the window, as a close box does: sway's kill."""
+        self.ask("command", f"[con_id={window}]", "kill")
+
     @staticmethod
     def raise_window(window):
         """Nothing to do: sway keeps a box above the window it belongs to."""

@@ -64,8 +64,9 @@ def first_line(read_end, seconds):
     return text.split(b"\n")[0].decode(errors="replace").strip()
 
 
-def start_screen(processes, work):
-    """Xvfb on a free display, with openbox managing its windows; sets DISPLAY."""
+def start_screen(processes, work, program):
+    """Xvfb on a free display, with openbox managing its windows, for the Linux or the Windows
+    program; sets DISPLAY."""
     read_end, write_end = os.pipe()
     # -noreset: an X server resets when its last client leaves, and refuses whoever connects
     # meanwhile; the tools asked before the window manager is up would now and then make it refuse
@@ -84,8 +85,13 @@ def start_screen(processes, work):
     # openbox elides a title that does not fit beside its buttons, and a message box is too narrow
     # for its title beside four: with only the close button it reads in full.
     config = work / "openbox-rc.xml"
-    config.write_text(re.sub(r"<titleLayout>.*?</titleLayout>", "<titleLayout>NLC</titleLayout>",
-                             Path(OPENBOX_CONFIG).read_text()))
+    settings = re.sub(r"<titleLayout>.*?</titleLayout>", "<titleLayout>NLC</titleLayout>",
+                      Path(OPENBOX_CONFIG).read_text())
+    if program == "windows":
+        # On Windows, Alt+F4 reaches the program, whose system window procedure turns it into a
+        # close request: the window manager leaves the key to it, so that it is that which is judged.
+        settings = re.sub(r'<keybind key="A-F4">.*?</keybind>', "", settings, flags=re.DOTALL)
+    config.write_text(settings)
     # openbox names itself the window manager early in its start, and a window mapped before the
     # rest of its start is done is shown only then: the program is started once the command given
     # to --startup has run, when openbox is done starting.
@@ -241,6 +247,7 @@ class XDesktop:
     find_window = staticmethod(find_window)
     active_window = staticmethod(active_window)
     activate = staticmethod(activate)
+    request_close = staticmethod(x_windows.request_close)
     frame_rect = staticmethod(frame_rect)
     inner_rect = staticmethod(inner_rect)
     icon_sizes = staticmethod(icon_sizes)

@@ -121,6 +121,17 @@ def activate(window):
     timing.wait_until(lambda: active_window() == str(window), 10, 0.02)
 
 
+def request_close(window):
+    """Asks the window manager to close the window, as its close box does (the manager then asks
+    the program, which may refuse)."""
+    with asking() as x:
+        # data[1] 2: from a pager, as the user asked for it.
+        message = event.ClientMessage(window=int(window), client_type=x.atom("_NET_CLOSE_WINDOW"),
+                                      data=(32, [0, 2, 0, 0, 0]))
+        x.root.send_event(message, event_mask=SUBSTRUCTURE_MASKS)
+        x.display.sync()
+
+
 def frame_extents(window):
     """(left, right, top, bottom): the window manager's frame around the window, in pixels."""
     found = _numbers(int(window), "_NET_FRAME_EXTENTS")
