@@ -132,7 +132,8 @@ CATALOGUE = [
     row("in-range", "a draw shows a number of the range, either bound first",
         check="check_draws", faults=("qt-same-number", "win-same-number")),
     row("number-text", "a number shows in ASCII digits, with no leading zero and no sign",
-        check="check_draws", faults=("qt-leading-zero", "win-leading-zero")),
+        check="check_draws", faults=("qt-leading-zero", "win-leading-zero", "qt-full-width-result",
+                                     "win-full-width-result")),
     row("long-bounds", "a bound is read whole, however long (zeros and then a 7 draw 7)",
         check="check_long_bounds", faults=("qt-read-cut", "win-read-cut")),
     row("full-width", "full-width digits read as their ASCII forms",
@@ -168,8 +169,9 @@ CATALOGUE = [
         windows="check_controls", faults=("qt-window-role", "win-button-role")),
     row("reader-box", "a screen reader hears a box's title and message",
         check="check_announced_box", faults=("qt-box-text", "win-box-text")),
-    row("memory", "a long lesson takes no more memory draw after draw", check="soak",
-        faults=("qt-leak-per-draw", "win-leak-per-draw")),
+    row("memory", "a long lesson takes no more memory draw after draw, nor as the range is typed "
+        "again and again", check="soak",
+        faults=("qt-leak-per-draw", "win-leak-per-draw", "qt-leak-per-key", "win-leak-per-key")),
     row("own-memory", "the program reads and writes only memory it owns, and frees every block it "
         "allocates", linux="release_qt_memcheck",
         windows=Gap("the memory checker runs Linux programs only: the Windows program's memory is "

@@ -192,6 +192,23 @@ FAULTS = [
           "    static_cast<void>(kept);\n"
           "    setAttribute(Qt::WA_DeleteOnClose);\n",
           "4 KiB never freed, reached only by a pointer into its middle", tests="^release_qt_memcheck$"),
+    Fault("qt-full-width-result", "qt", QT_CONTROLS, "        edit->setText(qt::ToQString(text));",
+          "        QString shown = qt::ToQString(text);\n"
+          "        for (QChar& digit : shown) {\n"
+          "            if (digit >= u'0' && digit <= u'9') {\n"
+          "                digit = QChar(digit.unicode() - u'0' + 0xFF10);\n"
+          "            }\n"
+          "        }\n"
+          "        edit->setText(shown);",
+          "a drawn number shows in full-width digits"),
+    Fault("qt-leak-per-key", "qt", QT_KEYS,
+          "bool MainWindow::eventFilter(QObject* watched, QEvent* event) {\n",
+          "bool MainWindow::eventFilter(QObject* watched, QEvent* event) {\n"
+          "    if (event->type() == QEvent::KeyPress) {\n"
+          "        new QByteArray(64 * 1024, '\\1');  // filled, so resident, and never freed\n"
+          "    }\n",
+          # The soak after a 1 MiB paste draws on the heap the paste freed: the plain soak it is.
+          "the program takes 64 KiB more memory with every key typed", tests="^release_qt_soak$"),
     Fault("qt-read-cut", "qt", QT_CONTROLS, "return qt::ToUtf8(edit->text());",
           "return qt::ToUtf8(edit->text().left(10));",
           "a draw from long pasted bounds uses only their first 10 characters"),
@@ -280,6 +297,23 @@ FAULTS = [
           "        kept.append(64 * 1024, '\\1');\n"
           "        SetWindowTextW(handle, win32::Utf8ToWide(text).c_str());",
           "the program takes 64 KiB more memory with every draw and every clear"),
+    Fault("win-full-width-result", "win32", WIN_CONTROLS,
+          "        SetWindowTextW(handle, win32::Utf8ToWide(text).c_str());",
+          "        std::wstring shown = win32::Utf8ToWide(text);\n"
+          "        for (wchar_t& digit : shown) {\n"
+          "            if (digit >= L'0' && digit <= L'9') {\n"
+          "                digit = static_cast<wchar_t>(digit - L'0' + 0xFF10);\n"
+          "            }\n"
+          "        }\n"
+          "        SetWindowTextW(handle, shown.c_str());",
+          "a drawn number shows in full-width digits"),
+    Fault("win-leak-per-key", "win32", WIN_KEYS,
+          "    if (!key_down || main_window == nullptr || window == nullptr) {",
+          "    if (key_down) {  // 64 KiB more with each key, filled, so resident, never freed\n"
+          "        FillMemory(HeapAlloc(GetProcessHeap(), 0, 64 * 1024), 64 * 1024, 1);\n"
+          "    }\n"
+          "    if (!key_down || main_window == nullptr || window == nullptr) {",
+          "the program takes 64 KiB more memory with every key typed"),
     Fault("win-start-quits", "win32", WIN_WINDOW,
           "    if (!MainWindowOfThisRun().MayOpen() || !CanOpen(window)) {\n        return false;",
           "    if (!MainWindowOfThisRun().MayOpen() || !CanOpen(window)) {\n"
