@@ -4,6 +4,7 @@ by correlation. The font, its size, its weight and its hinting barely move the f
 program's labels match at 0.8 or more here, under Qt and under Wine in either locale); boxes for
 missing glyphs give 0 or less, and a text of other characters 0.3 or less."""
 import functools
+import statistics
 from pathlib import Path
 
 from PIL import Image, ImageDraw, ImageFont
@@ -36,14 +37,6 @@ def ink_grid(darkness, columns):
     return list(darkness.crop(extent).resize((columns, ROWS), Image.BILINEAR).getdata())
 
 
-def correlation(first, second):
-    count = len(first)
-    mean_first, mean_second = sum(first) / count, sum(second) / count
-    spread = (sum((a - mean_first) ** 2 for a in first) * sum((b - mean_second) ** 2 for b in second)) ** 0.5
-    together = sum((a - mean_first) * (b - mean_second) for a, b in zip(first, second))
-    return together / spread if spread else 0.0
-
-
 def likeness(pixels, width, height, text):
     """How much the label's pixels [(x, y, (r, g, b))] in a `width` x `height` rectangle look like
     `text`, from -1 to 1; 0 when the label shows no ink."""
@@ -56,4 +49,9 @@ def likeness(pixels, width, height, text):
     ImageDraw.Draw(drawn).text((4 - left, 4 - top), text, font=font, fill=255)
     columns = COLUMNS_PER_CHARACTER * len(text)
     shown, expected = ink_grid(darkness, columns), ink_grid(drawn, columns)
-    return correlation(shown, expected) if shown and expected else 0.0
+    if not shown or not expected:
+        return 0.0
+    try:
+        return statistics.correlation(shown, expected)
+    except statistics.StatisticsError:  # an ink of one shade all over: no glyph at all
+        return 0.0
