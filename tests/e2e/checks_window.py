@@ -100,13 +100,10 @@ def background_faults(window, picture):
                 row["top"] + row["height"] + 2) for row in layout.controls.values()]
     width = max(right for _, _, right, _ in covered) + 6
     height = max(bottom for _, _, _, bottom in covered) + 6
-    uncovered = [(x, y) for y in range(height) for x in range(width)
-                 if not any(left <= x < right and top <= y < bottom
-                            for left, top, right, bottom in covered)]
-    other = [(x, y) for x, y in uncovered if picture.rgb(x, y) != face]
-    if len(other) > len(uncovered) // 100:
-        x, y = other[0]
-        faults.append(f"{len(other)} of the {len(uncovered)} pixels of the window's background "
+    uncovered, other, first = picture.off_colour(width, height, covered, face)
+    if other > uncovered // 100:
+        x, y = first
+        faults.append(f"{other} of the {uncovered} pixels of the window's background "
                       f"are not the labels' {face}, the first at ({x}, {y}): {picture.rgb(x, y)}")
     return faults
 

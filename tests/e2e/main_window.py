@@ -280,13 +280,18 @@ class MainWindow:
         self.press_draw(by_key)
         # Under Wine on a busy machine a click was seen never taken: nothing shown and no box, long
         # after a draw ends. The click is confirmed by what the program shows, and made once more
-        # when nothing shows.
-        if by_key is None and not timing.wait_until(
-                lambda: self.read(self.layout.result) or self.box_open(), 10, 0.05):
+        # when nothing shows. A number read then is the draw's: no second read for it.
+        held = [""]
+
+        def shown():
+            held[0] = self.read(self.layout.result)
+            return held[0] or self.box_open()
+        if by_key is None and not timing.wait_until(shown, 10, 0.02):
             print("note: nothing shown 10 s after a click on the draw button: clicked again",
                   flush=True)
             self.click(self.layout.draw)
-        number = self.wait_result(NUMBER, f"draw {self.presses} from {first[:20]!r}..{last[:20]!r}")
+        number = held[0] if re.fullmatch(NUMBER, held[0]) else self.wait_result(
+            NUMBER, f"draw {self.presses} from {first[:20]!r}..{last[:20]!r}")
         self.draws_of_starts[-1][self.presses] = ((first, last), number)
         return number
 

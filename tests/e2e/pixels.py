@@ -1,5 +1,7 @@
 """The main window's client area as a person sees it: one picture's RGB pixels at the layout's
 coordinates, and the rules that tell text and a selection's highlight from the window's grey."""
+from PIL import Image, ImageChops, ImageDraw
+
 import timing
 from failures import SuiteStopped
 
@@ -14,6 +16,7 @@ class Picture:
             raise SuiteStopped(f"cannot read the screen for the picture {name}")
         shown.write_png(window.work / f"{name}.png")
         self.width = shown.width
+        self.image = shown.image
         self.pixels = shown.rgb
         self.layout = layout
 
@@ -26,6 +29,26 @@ class Picture:
         row = self.layout.controls[name]
         return [(x, y, self.rgb(row["left"] + x, row["top"] + y))
                 for y in range(inset, row["height"] - inset) for x in range(inset, row["width"] - inset)]
+
+    def off_colour(self, width, height, covered, colour):
+        """(how many pixels of the width x height area from the picture's corner lie outside every
+        `covered` rectangle (left, top, right, bottom; right and bottom excluded), how many of those
+        are not of `colour`, the first of these (x, y) in reading order or None). Pillow counts them: a loop over them in Python takes
+        seconds in the emulated machine. Beyond the picture, pixels are white, as rgb() reads them."""
+        area = Image.new("RGB", (width, height), (255, 255, 255))
+        area.paste(self.image, (0, 0))
+        channels = ImageChops.difference(area, Image.new("RGB", (width, height), colour)).split()
+        differs = ImageChops.lighter(ImageChops.lighter(channels[0], channels[1]), channels[2])
+        differs = differs.point(lambda value: 255 if value else 0)
+        outside = Image.new("L", (width, height), 255)
+        for mask in (differs, outside):
+            draw = ImageDraw.Draw(mask)
+            for left, top, right, bottom in covered:
+                if right > left and bottom > top:
+                    draw.rectangle((left, top, right - 1, bottom - 1), fill=0)
+        first = differs.tobytes().find(255)
+        return (outside.histogram()[255], differs.histogram()[255],
+                divmod(first, width)[::-1] if first >= 0 else None)
 
 
 def ink(rgb):

@@ -146,7 +146,7 @@ class WindowsProgram(Backend):
             if not lane:
                 self.processes.adopt(desktop)
             seconds = timing.bound(60)
-            if not timing.wait_until(lambda: x_windows.windows_of_class("explorer.exe"), 60, 0.2):
+            if not timing.wait_until(lambda: x_windows.windows_of_class("explorer.exe"), 60, 0.5):
                 state = "still runs" if desktop.poll() is None else "ended"
                 raise SuiteStopped(f"Wine's desktop process showed no X window within "
                                    f"{seconds:.0f} s ({state})")

@@ -90,11 +90,14 @@ def find_window(title):
 
 
 def windows_of_class(instance):
-    """Every window, shown or not, whose WM_CLASS names that instance (a program's own name)."""
+    """The root's own windows, shown or not, whose WM_CLASS names that instance (a program's own
+    name): where a program's windows are that no window manager took in, such as every window of
+    Wine's desktop process. Only the root's: a walk through every window costs about half a second
+    in the emulated machine, where it is polled."""
     def named(window):
         found = _property(window, "WM_CLASS")
         return found is not None and found[0] == 8 and found[1].split(b"\0")[0] == instance.encode()
-    return [str(window) for window in _every_window() if named(window)]
+    return [str(window) for window in _children(root())[0] if named(window)]
 
 
 def windows_of_process(pid):
