@@ -104,10 +104,18 @@ class Wine:
                                 start_new_session=True, **kwargs)
 
     def run(self, argv, env, timeout: float) -> subprocess.CompletedProcess:
-        """Runs a Windows program to its end, within `timeout` seconds."""
-        return subprocess.run([self.loader, *map(str, argv)], env={**env, **self.env},
-                              capture_output=True, encoding="utf-8", errors="replace",
-                              timeout=timeout, check=False)
+        """Runs a Windows program to its end, within `timeout` seconds; past that, raises
+        WineError with what the program and Wine had written."""
+        try:
+            return subprocess.run([self.loader, *map(str, argv)], env={**env, **self.env},
+                                  capture_output=True, encoding="utf-8", errors="replace",
+                                  timeout=timeout, check=False)
+        except subprocess.TimeoutExpired as error:
+            written = [(name, text.decode("utf-8", "replace") if isinstance(text, bytes) else text)
+                       for name, text in (("stdout", error.stdout), ("stderr", error.stderr))]
+            raise WineError(f"{' '.join(map(str, argv))} did not end within {timeout:.0f} s under "
+                            f"Wine; what it wrote: " + "; ".join(
+                                f"{name} {text[-2000:]!r}" for name, text in written)) from None
 
     def stop(self) -> None:
         """Ends every Wine process of the prefix."""
