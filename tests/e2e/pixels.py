@@ -33,8 +33,9 @@ class Picture:
     def off_colour(self, width, height, covered, colour):
         """(how many pixels of the width x height area from the picture's corner lie outside every
         `covered` rectangle (left, top, right, bottom; right and bottom excluded), how many of those
-        are not of `colour`, the first of these (x, y) in reading order or None). Pillow counts them: a loop over them in Python takes
-        seconds in the emulated machine. Beyond the picture, pixels are white, as rgb() reads them."""
+        are not of `colour`, the first of these (x, y) in reading order or None). Beyond the
+        picture's edge a pixel counts as white. Pillow counts them: a loop over them in Python
+        takes seconds in the emulated machine."""
         area = Image.new("RGB", (width, height), (255, 255, 255))
         area.paste(self.image, (0, 0))
         channels = ImageChops.difference(area, Image.new("RGB", (width, height), colour)).split()
