@@ -111,7 +111,8 @@ class Wine:
                                   capture_output=True, encoding="utf-8", errors="replace",
                                   timeout=timeout, check=False)
         except subprocess.TimeoutExpired as error:
-            written = [(name, text.decode("utf-8", "replace") if isinstance(text, bytes) else text or "")
+            written = [(name, text.decode("utf-8", "replace") if isinstance(text, bytes)
+                        else text or "")
                        for name, text in (("stdout", error.stdout), ("stderr", error.stderr))]
             raise WineError(f"{' '.join(map(str, argv))} did not end within {timeout:.0f} s under "
                             f"Wine; what it wrote: " + "; ".join(
