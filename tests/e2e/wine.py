@@ -99,16 +99,20 @@ class Wine:
         imported.write_text(wanted, encoding="utf-8")
 
     def popen(self, argv, env, **kwargs) -> subprocess.Popen:
-        """Starts a Windows program in a process group of its own."""
+        """Starts a Windows program in a process group of its own, with no terminal (see run)."""
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
         return subprocess.Popen([self.loader, *map(str, argv)], env={**env, **self.env},
                                 start_new_session=True, **kwargs)
 
     def run(self, argv, env, timeout: float) -> subprocess.CompletedProcess:
         """Runs a Windows program to its end, within `timeout` seconds; past that, raises
-        WineError with what the program and Wine had written."""
+        WineError with what the program and Wine had written. Its standard input is never a
+        terminal: Wine would give a console program a console process of its own on that terminal
+        (`conhost.exe --unix`), which takes the terminal over, and in the emulated machine every
+        lane's programs would share the machine's console."""
         try:
             return subprocess.run([self.loader, *map(str, argv)], env={**env, **self.env},
-                                  capture_output=True, encoding="utf-8", errors="replace",
+                                  stdin=subprocess.DEVNULL, capture_output=True, encoding="utf-8", errors="replace",
                                   timeout=timeout, check=False)
         except subprocess.TimeoutExpired as error:
             written = [(name, text.decode("utf-8", "replace") if isinstance(text, bytes)

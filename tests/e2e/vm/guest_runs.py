@@ -92,8 +92,9 @@ def run_suite(name: str, args: list[str], prefix: str, lane: Path, out: Path, se
             "--work", str(out / "runs" / name)]
     allowed = max(0.0, min(seconds, until - time.monotonic()))
     with (out / "runs" / f"{name}.log").open("w") as log:
-        driver = subprocess.Popen(argv, stdout=log, stderr=subprocess.STDOUT,
-                                  start_new_session=True)
+        # The machine's console is this script's standard input: no suite's program may read it.
+        driver = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log,
+                                  stderr=subprocess.STDOUT, start_new_session=True)
         try:
             return driver.wait(timeout=allowed)
         except subprocess.TimeoutExpired:
