@@ -112,8 +112,8 @@ class Wine:
         lane's programs would share the machine's console."""
         try:
             return subprocess.run([self.loader, *map(str, argv)], env={**env, **self.env},
-                                  stdin=subprocess.DEVNULL, capture_output=True, encoding="utf-8", errors="replace",
-                                  timeout=timeout, check=False)
+                                  stdin=subprocess.DEVNULL, capture_output=True, encoding="utf-8",
+                                  errors="replace", timeout=timeout, check=False)
         except subprocess.TimeoutExpired as error:
             written = [(name, text.decode("utf-8", "replace") if isinstance(text, bytes)
                         else text or "")
